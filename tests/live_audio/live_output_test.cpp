@@ -1,0 +1,256 @@
+// Real-time output on a sound server: the engine's test tone played for two
+// seconds through a waveOut-style and a DirectSound-style device (notify and
+// poll paths) and recorded through the server. Needs a JACK server running
+// before the process starts (the CI set-up starts one with the dummy driver at
+// 44,100 Hz and 128 frames); without one the tests are skipped, unless
+// MC_REQUIRE_JACK is set, when they fail.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/render.h"
+#include "engine/tables.h"
+#include "host/audio_device.h"
+#include "host/render_paths.h"
+#include "platform/audio_backend.h"
+#include "shared/message_box.h"
+#include "shared/render_call.h"
+#include "shared/settings.h"
+
+namespace {
+
+constexpr size_t kMaxFrames = 44100 * 6;
+
+// A JACK client with two input ports that records what our output plays.
+struct Recorder {
+    jack_client_t* client = nullptr;
+    jack_port_t* in[2] = {nullptr, nullptr};
+    std::vector<uint32_t> frames = std::vector<uint32_t>(kMaxFrames);
+    std::atomic<size_t> count{0};
+    std::atomic<bool> recording{false};
+    std::atomic<int> xruns{0};
+    std::string name;
+
+    static int Xrun(void* arg) {
+        static_cast<Recorder*>(arg)->xruns.fetch_add(1);
+        return 0;
+    }
+
+    static int Process(jack_nframes_t n, void* arg) {
+        auto* r = static_cast<Recorder*>(arg);
+        if (!r->recording.load(std::memory_order_acquire)) return 0;
+        const auto* l = static_cast<const float*>(jack_port_get_buffer(r->in[0], n));
+        const auto* rt = static_cast<const float*>(jack_port_get_buffer(r->in[1], n));
+        size_t c = r->count.load(std::memory_order_relaxed);
+        for (jack_nframes_t i = 0; i < n && c < kMaxFrames; ++i, ++c) {
+            const auto left = static_cast<int16_t>(std::lrintf(l[i] * 32768.0f));
+            const auto right = static_cast<int16_t>(std::lrintf(rt[i] * 32768.0f));
+            r->frames[c] = static_cast<uint16_t>(left) | (static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16);
+        }
+        r->count.store(c, std::memory_order_release);
+        return 0;
+    }
+};
+
+Recorder* g_recorder = nullptr;
+
+// Called by the audio layer after it has opened a stream on the server and
+// before it starts it: our output ports go to the recorder.
+void ConnectRecorder(const std::string& clientName) {
+    const std::string pattern = "^" + clientName + ":";
+    const char** ports = jack_get_ports(g_recorder->client, pattern.c_str(), nullptr, JackPortIsOutput);
+    if (ports == nullptr) return;
+    for (int i = 0; i < 2 && ports[i] != nullptr; ++i)
+        jack_connect(g_recorder->client, ports[i], jack_port_name(g_recorder->in[i]));
+    jack_free(ports);
+}
+
+int16_t Left(uint32_t w) { return static_cast<int16_t>(w & 0xFFFF); }
+
+class LiveOutputTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string pid = std::to_string(getpid());
+        auto* r = new Recorder;
+        r->name = "mcrec" + pid;
+        jack_status_t status;
+        r->client = jack_client_open(r->name.c_str(), JackNoStartServer, &status);
+        if (r->client == nullptr) {
+            delete r;
+            return;
+        }
+        r->in[0] = jack_port_register(r->client, "in_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        r->in[1] = jack_port_register(r->client, "in_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(r->client, Recorder::Process, r);
+        jack_set_xrun_callback(r->client, Recorder::Xrun, r);
+        jack_activate(r->client);
+        // The server runs without real-time scheduling; the recorder's thread is
+        // raised where the system allows, as the audio layer raises its own.
+        sched_param sp{};
+        sp.sched_priority = sched_get_priority_max(SCHED_RR) - 10;
+        pthread_setschedparam(jack_client_thread_id(r->client), SCHED_RR, &sp);
+        g_recorder = r;
+        SetAudioClientName("mcout" + pid);
+        SetAudioStreamOpenedHook(ConnectRecorder);
+        BuildEngineTables();
+        CreateRenderThreads();
+        EnumerateAudioDevices();
+    }
+
+    static void TearDownTestSuite() {
+        if (g_recorder == nullptr) return;
+        jack_client_close(g_recorder->client);
+        delete g_recorder;
+        g_recorder = nullptr;
+    }
+
+    void SetUp() override {
+        if (g_recorder == nullptr) {
+            if (std::getenv("MC_REQUIRE_JACK") != nullptr) FAIL() << "no JACK server to play on";
+            GTEST_SKIP() << "no JACK server running";
+        }
+        SetMessageBoxHandler([](const std::string& text, unsigned, unsigned) {
+            ADD_FAILURE() << "message box: " << text;
+            return 1;
+        });
+    }
+
+    void TearDown() override { SetMessageBoxHandler(nullptr); }
+
+    static int Entry(const std::string& name, int directSound) {
+        for (int i = 0; i < g_deviceCount; ++i)
+            if (g_deviceNames[i] == name && g_deviceIsDirectSound[i] == directSound) return i;
+        return -1;
+    }
+
+    // Plays the test tone from its start on `entry` for two seconds and returns
+    // what the server received. The server runs without real-time scheduling:
+    // when it reports an xrun of its own during the take (a period it failed to
+    // run, losing audio in every client), the take is played again, up to three
+    // times.
+    static std::vector<uint32_t> Play(int entry, int32_t responseTime, uint64_t* lateHalves) {
+        std::vector<uint32_t> take;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int before = g_recorder->xruns.load();
+            take = PlayOnce(entry, responseTime, lateHalves);
+            if (g_recorder->xruns.load() == before) break;
+            std::fprintf(stderr, "server xrun during the take, playing it again\n");
+        }
+        return take;
+    }
+
+    static std::vector<uint32_t> PlayOnce(int entry, int32_t responseTime, uint64_t* lateHalves) {
+        g_testSignal = 1;
+        g_testToneLevel = 0;
+        g_testTonePhase = 0;
+        g_waveOutDevice = entry;
+        g_responseTime = responseTime;
+        g_recorder->count = 0;
+        g_recorder->recording = true;
+        EXPECT_TRUE(OpenAudioDevice());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        if (lateHalves != nullptr && g_pSoundBuffer != nullptr)
+            *lateHalves = GetSoundBufferStats(g_pSoundBuffer).lateHalves;
+        CloseAudioDevice();
+        g_recorder->recording = false;
+        g_testSignal = 0;
+        const size_t n = g_recorder->count.load();
+        return std::vector<uint32_t>(g_recorder->frames.begin(), g_recorder->frames.begin() + static_cast<long>(n));
+    }
+
+    // The recording holds leading silence of at least `leading` frames, then
+    // the engine's test tone from its first frame on: the 640-frame fade-in and
+    // then, without a gap, at least 1.5 s of the steady 440 Hz tone.
+    static void ExpectToneWithoutGap(const std::vector<uint32_t>& rec, uint32_t leading) {
+        size_t onset = 0;
+        while (onset < rec.size() && rec[onset] == 0) ++onset;
+        ASSERT_LT(onset, rec.size()) << "nothing was heard";
+        EXPECT_GE(onset, leading) << "leading silence";
+
+        // The tone's first two frames are 0 (level 0, then phase 0).
+        const size_t compare = 44100 * 3 / 2;
+        ASSERT_GE(rec.size(), onset + compare) << "recording too short";
+        std::vector<uint32_t> tone(compare + 2);
+        g_testSignal = 1;
+        g_testToneLevel = 0;
+        g_testTonePhase = 0;
+        for (size_t done = 0; done < tone.size();) {
+            const uint32_t n = static_cast<uint32_t>(std::min<size_t>(tone.size() - done, 8192));
+            g_renderOut = tone.data() + done;
+            g_renderFrames = n;
+            g_renderPeriodPos = 0;
+            RenderBlock();
+            done += n;
+        }
+        g_testSignal = 0;
+        g_testToneLevel = 0;
+        size_t firstMismatch = compare;
+        for (size_t i = 0; i < compare; ++i) {
+            if (rec[onset + i] != tone[i + 2]) {
+                firstMismatch = i;
+                break;
+            }
+        }
+        EXPECT_EQ(firstMismatch, compare) << "the output differs from the tone (gap or repeat) at frame "
+                                          << firstMismatch << " after the onset";
+
+        // Level and frequency from the recording alone, after the fade-in:
+        // amplitude 0x50000000 / 2^18 = 5,120; 440 cycles a second.
+        int peak = 0;
+        int crossings = 0;
+        const size_t from = onset + 640;
+        const size_t frames = 44100;
+        for (size_t i = from; i < from + frames; ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(Left(rec[i]))));
+            if (Left(rec[i - 1]) < 0 && Left(rec[i]) >= 0) ++crossings;
+        }
+        EXPECT_GE(peak, 5110);
+        EXPECT_LE(peak, 5120);
+        EXPECT_NEAR(crossings, 440, 1);
+    }
+};
+
+TEST_F(LiveOutputTest, DeviceListHoldsTheServerAsBothKinds) {
+    EXPECT_EQ(g_deviceNames[0], "Microsoft Wave Mapper");
+    EXPECT_GE(Entry("system", 0), 1);
+    EXPECT_GE(Entry("Primary Sound Driver", 1), 1);
+    EXPECT_GE(Entry("system", 1), 1);
+}
+
+TEST_F(LiveOutputTest, WaveOutPlaysTheToneAfterTwoBuffers) {
+    const auto rec = Play(0, 2048, nullptr);
+    ExpectToneWithoutGap(rec, 2 * 2048);
+}
+
+TEST_F(LiveOutputTest, DirectSoundNotifyPathPlaysTheToneAfterOneHalf) {
+    uint64_t late = 99;
+    const auto rec = Play(Entry("Primary Sound Driver", 1), 15, &late);  // 50 ms
+    ExpectToneWithoutGap(rec, 2200);
+    EXPECT_EQ(late, 0u);
+}
+
+TEST_F(LiveOutputTest, DirectSoundPollPathPlaysTheToneAfterOneHalf) {
+    // 10 ms halves: more than three 128-frame server periods, with room for the
+    // stalls of a shared machine (shorter halves run, but on such a machine a
+    // few come late each minute; the measurement tool reports it).
+    for (int32_t index : {8}) {
+        SCOPED_TRACE(index);
+        uint64_t late = 99;
+        const auto rec = Play(Entry("Primary Sound Driver", 1), index, &late);
+        ExpectToneWithoutGap(rec, 44 * g_directSoundLatencyMs[index]);
+        EXPECT_EQ(late, 0u);
+    }
+}
+
+}  // namespace
