@@ -112,7 +112,7 @@ int CListCtrl::InsertColumn(int col, const std::string& heading, int format, int
                                  : format == LVCFMT_CENTER ? wxLIST_FORMAT_CENTRE
                                                            : wxLIST_FORMAT_LEFT;
     const wxString text = wxString::FromUTF8(heading);
-    return int(l->InsertColumn(col, text, f, std::max(width, ColumnWidthForHeading(l, text))));
+    return int(l->InsertColumn(col, text, f, std::max(ColumnWidthInDialogFont(width), ColumnWidthForHeading(l, text))));
 }
 
 int CListCtrl::InsertItem(int row, const std::string& text) {

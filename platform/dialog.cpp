@@ -2,6 +2,7 @@
 #include "platform/dialog.h"
 
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/slider.h>
@@ -94,6 +95,20 @@ public:
 
 }  // namespace
 
+namespace {
+
+// A dialog wholly on the display it is on, as far as it fits.
+void KeepOnScreen(wxWindow* dlg) {
+    const int display = wxDisplay::GetFromWindow(dlg);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxRect r = dlg->GetRect();
+    const int x = std::max(area.x, std::min(r.x, area.GetRight() + 1 - r.width));
+    const int y = std::max(area.y, std::min(r.y, area.GetBottom() + 1 - r.height));
+    if (x != r.x || y != r.y) dlg->Move(x, y);
+}
+
+}  // namespace
+
 struct CDialog::DialogImpl {
     // An up-down's range and position, as the dialog keeps them.
     struct Spin {
@@ -108,6 +123,8 @@ struct CDialog::DialogImpl {
     std::map<int, Spin> spins;
     std::map<int, std::unique_ptr<CControl>> wrappers;
     std::vector<CControl*> bound;
+    std::shared_ptr<DialogLayout> layout;
+    wxPoint placedAt;  // where the dialog was put before it initialised
 };
 
 namespace {
@@ -502,8 +519,11 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
     // control over the whole client area).
     dlg->SetFont(DialogFont());
     dlg->SetAutoLayout(true);
-    const wxSize templateClient(DialogUnitsToPixelsX(res->cx), DialogUnitsToPixelsY(res->cy));
-    dlg->SetClientSize(templateClient);
+    dlg->SetClientSize(wxSize(DialogUnitsToPixelsX(res->cx), DialogUnitsToPixelsY(res->cy)));
+    dlgImpl_->layout = std::make_shared<DialogLayout>(dlg, res);
+    dlg->textChanged = [layout = std::weak_ptr<DialogLayout>(dlgImpl_->layout)](wxWindow* w) {
+        if (auto l = layout.lock()) l->TextChanged(w);
+    };
 
     wxWindow* previous = nullptr;
     int previousId = 0;
@@ -518,8 +538,9 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
         bool placed = false;  // already where it goes
         switch (c.kind) {
             case ControlKind::Static:
+                // The layout sizes labels, also when their text changes.
                 w = new wxStaticText(dlg, wid, text, pos, size,
-                                     (c.style & CS_CENTER) ? (wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE) : 0);
+                                     wxST_NO_AUTORESIZE | ((c.style & CS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
                 break;
             case ControlKind::GroupBox: w = new wxStaticBox(dlg, wid, text, pos, size); break;
             case ControlKind::Edit: {
@@ -545,7 +566,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
                 if ((c.style & CS_AUTOBUDDY) && previous) {
                     dlgImpl_->buddyOf[c.id] = previousId;
                     if (c.style & CS_ALIGNRIGHT) {
-                        PlaceSpinOnBuddy(previous, s);
+                        dlgImpl_->layout->AddSpinOnBuddy(s, previous);
                         placed = true;
                     }
                 }
@@ -623,7 +644,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
                 break;
             }
         }
-        if (w && !placed) w->SetSize(FitControlToToolkit(w, c, wxRect(pos, size)));
+        if (w && !placed) dlgImpl_->layout->Add(w, c);
         if (w && (c.style & CS_HIDDEN)) w->Hide();
         if (w && (c.style & CS_DISABLED)) w->Disable();
         if (w && c.id > 0) dlgImpl_->controls[c.id] = w;
@@ -631,8 +652,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
         previousId = c.id;
     }
 
-    dlg->SetClientSize(ClientSizeHoldingControls(dlg, templateClient));
-    KeepControlsInClient(dlg);
+    dlgImpl_->layout->Apply();
 
     dlg->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_ESCAPE) {
@@ -651,11 +671,39 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
         if (e.CanVeto()) e.Veto();
     });
     AttachImpl(std::move(impl), parent);
+    PlaceDialog();
+    return true;
+}
+
+void CDialog::PlaceDialog() {
+    auto* dlg = ToolkitOf(this);
+    const DialogResource* res = dlgImpl_->res;
+    wxWindow* parentWx = dlg->GetParent();
     if ((res->style & DS_OWNERORIGIN) && parentWx)
         dlg->Move(parentWx->ClientToScreen(wxPoint(DialogUnitsToPixelsX(res->x), DialogUnitsToPixelsY(res->y))));
     else if (parentWx) dlg->CentreOnParent();
     else dlg->Centre(wxBOTH);
-    return true;
+    KeepOnScreen(dlg);
+    dlgImpl_->placedAt = dlg->GetPosition();
+}
+
+void CDialog::RefitLayout() {
+    if (!dlgImpl_ || !dlgImpl_->layout || !IsWindow()) return;
+    wxWindow* dlg = ToolkitOf(this);
+    const wxSize before = dlg->GetSize();
+    // What the dialog put in its controls while it initialised (entries,
+    // texts, ranges) may need more room than the template gave.
+    dlgImpl_->layout->Apply();
+    // A dialog that grew and that the program left where it was put is put
+    // again, centred as before.
+    if (dlg->GetSize() != before && dlg->GetPosition() == dlgImpl_->placedAt) PlaceDialog();
+    else KeepOnScreen(dlg);
+}
+
+void CDialog::KeepRoomForText(int id, const std::string& text) {
+    if (!dlgImpl_ || !dlgImpl_->layout) return;
+    if (auto it = dlgImpl_->controls.find(id); it != dlgImpl_->controls.end())
+        dlgImpl_->layout->KeepRoomFor(it->second, wxString::FromUTF8(text));
 }
 
 int CDialog::DoModal() {
@@ -667,6 +715,7 @@ int CDialog::DoModal() {
     ended_ = false;
     result_ = IDCANCEL;
     OnInitDialog();
+    RefitLayout();
     if (ModalDialogHandler handler = ModalHandler()) {
         handler(*this);
         if (!ended_) result_ = -1;
@@ -684,6 +733,7 @@ bool CDialog::Create(UINT templateId, CWnd* parent) {
     if (!CreateWindowFromTemplate(parent, false)) return false;
     ended_ = false;
     OnInitDialog();
+    RefitLayout();
     if (dlgImpl_ && dlgImpl_->res && (dlgImpl_->res->style & DS_VISIBLE) && IsWindow()) {
         ToolkitOf(this)->Show();
         ToolkitOf(this)->Update();

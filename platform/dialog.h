@@ -206,6 +206,10 @@ public:
     LRESULT SendNotify(NMHDR* hdr);
     virtual void OnHScroll(UINT code, UINT pos, CWnd* bar);
     virtual void OnVScroll(UINT code, UINT pos, CWnd* bar);
+    // A text the dialog will show in a control later (a caption it changes
+    // as a choice changes): the control keeps room for it from the start.
+    // Called from OnInitDialog.
+    void KeepRoomForText(int id, const std::string& text);
 
     // Layer plumbing.
     struct DialogImpl;
@@ -235,6 +239,11 @@ private:
     std::map<std::pair<UINT, int>, std::function<void()>> controlHandlers_;
     void ForgetControls();
     bool CreateWindowFromTemplate(CWnd* parent, bool modal);
+    // Lays the controls out again for what OnInitDialog put in them.
+    void RefitLayout();
+    // Centred on the owner, or at the owner's origin plus the template's
+    // place, and on the screen.
+    void PlaceDialog();
 };
 
 // The modal run for tests: when a handler is set, DoModal creates the dialog

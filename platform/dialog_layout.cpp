@@ -1,41 +1,77 @@
 // Where a dialog template's controls go: base units from the dialog font,
-// each control grown to what the toolkit needs, the up-down beside its field,
-// and a client area that holds them all.
+// each control measured for what the toolkit needs, the template laid out
+// around those needs, the up-down beside its field, and a client area that
+// holds them all.
 #include "platform/dialog_layout.h"
 
+#include <dlfcn.h>
+
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/dcscreen.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
-#include <wx/slider.h>
 #include <wx/spinbutt.h>
+#include <wx/statbox.h>
 
 #include <algorithm>
-#include <utility>
-#include <vector>
+
+#include "platform/template_layout.h"
 
 namespace {
 
-// The controls of a dialog: its toolkit window's children.
-template <class Fn>
-void ForEachControl(wxWindow* dialog, Fn fn) {
-    for (wxWindow* w : dialog->GetChildren())
-        if (!w->IsTopLevel()) fn(w);
-}
-
-// The closed height the templates allow a drop-down list: the label beside
-// one stands 3 units lower and is 8 high, so the list's box is centred on a
-// band of 14 units from the template's top.
-constexpr int kClosedComboBandDlu = 14;
 // The margin kept beyond the rightmost and the lowest control.
 constexpr int kClientMarginDlu = 4;
+// A drop-down list grows for its longest entry up to this many times its
+// template width (the opened list shows every entry whole anyway).
+constexpr int kMaxComboGrowth = 2;
+// The average letter width of the font the program's pixel column widths
+// are given in.
+constexpr int kTemplateFontCx = 6;
+
+// The toolkit's least size of a widget, as its layout asks for it.
+wxSize ToolkitLeast(wxWindow* w) {
+    using Preferred = void (*)(void*, int*, int*);
+    static const auto width = reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_width"));
+    static const auto height = reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_height"));
+    void* h = w->GetHandle();
+    int minW = 0, natW = 0, minH = 0, natH = 0;
+    if (h && width && height) {
+        width(h, &minW, &natW);
+        height(h, &minH, &natH);
+    }
+    return {minW, minH};
+}
+
+wxSize TextExtent(wxWindow* w, const wxString& text) {
+    wxClientDC dc(w);
+    dc.SetFont(w->GetFont());
+    return dc.GetMultiLineTextExtent(text);
+}
 
 // List boxes and list views scroll their rows: a window smaller than their
 // template may cut them back.
 bool Scrolls(wxWindow* w) { return dynamic_cast<wxListBox*>(w) || dynamic_cast<wxListCtrl*>(w); }
 
-int Centred(int pos, int size, int newSize) { return pos + (size - newSize) / 2; }
+// The widest value an up-down's field shows, at least three digits.
+wxString WidestValue(wxSpinButton* spin) {
+    wxString widest = "000";
+    for (int v : {spin->GetMin(), spin->GetMax()}) {
+        const wxString s = wxString::Format("%d", v);
+        if (s.length() > widest.length()) widest = s;
+    }
+    return widest;
+}
+
+int FieldWidthFor(wxWindow* field, const wxString& value) {
+    if (auto* text = dynamic_cast<wxTextCtrl*>(field)) {
+        // The value and the caret after it.
+        const int digit = TextExtent(field, "0").x;
+        return text->GetSizeFromTextSize(TextExtent(field, value).x + (digit + 1) / 2).x;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -58,124 +94,163 @@ DialogBaseUnits GetDialogBaseUnits() {
 int DialogUnitsToPixelsX(int dlu) { return (dlu * GetDialogBaseUnits().cx + 2) / 4; }
 int DialogUnitsToPixelsY(int dlu) { return (dlu * GetDialogBaseUnits().cy + 4) / 8; }
 
-wxRect FitControlToToolkit(wxWindow* w, const ControlResource& c, const wxRect& templateRect) {
-    wxRect r = templateRect;
-    switch (c.kind) {
-        case ControlKind::Static: {
-            // The whole text; a centred label grows to both sides.
-            const wxSize best = w->GetBestSize();
-            if (best.x > r.width) {
-                if (c.style & CS_CENTER) r.x = Centred(r.x, r.width, best.x);
-                r.width = best.x;
-            }
-            r.height = std::max(r.height, best.y);
-            break;
-        }
-        case ControlKind::CheckBox:
-        case ControlKind::Radio:
-        case ControlKind::Spin: {
-            // The indicator and the whole text, on the template's line; an
-            // up-down at the toolkit's least size (one on a buddy is placed
-            // by PlaceSpinOnBuddy).
-            const wxSize best = w->GetBestSize();
-            r.width = std::max(r.width, best.x);
-            if (best.y > r.height) {
-                r.y = Centred(r.y, r.height, best.y);
-                r.height = best.y;
-            }
-            break;
-        }
-        case ControlKind::PushButton:
-        case ControlKind::DefPushButton:
-            // The whole text; the toolkit draws its frame within the
-            // template's height.
-            r.width = std::max(r.width, w->GetBestSize().x);
-            break;
-        case ControlKind::ComboBox: {
-            // Closed, the box takes the toolkit's height (the template's is
-            // the open list's), centred where the template's labels expect
-            // it.
-            const int closed = w->GetBestSize().y;
-            const int centre = ((2 * c.y + kClosedComboBandDlu) * GetDialogBaseUnits().cy + 8) / 16;
-            r.y = centre - closed / 2;
-            r.height = closed;
-            break;
-        }
-        case ControlKind::Slider: {
-            // At least the toolkit's track and thumb across it.
-            const wxSize best = w->GetBestSize();
-            if (c.style & CS_VERTICAL) {
-                if (best.x > r.width) {
-                    r.x = Centred(r.x, r.width, best.x);
-                    r.width = best.x;
-                }
-            } else if (best.y > r.height) {
-                r.y = Centred(r.y, r.height, best.y);
-                r.height = best.y;
-            }
-            break;
-        }
-        default: break;
-    }
-    return r;
-}
-
-void PlaceSpinOnBuddy(wxWindow* field, wxSpinButton* spin) {
-    const wxRect f = field->GetRect();
-    const wxSize s = spin->GetBestSize();
-    int width = f.width - s.x;
-    if (auto* text = dynamic_cast<wxTextCtrl*>(field)) {
-        // Three digits and the caret after them.
-        const int digit = text->GetTextExtent("0").x;
-        width = std::max(width, text->GetSizeFromTextSize(3 * digit + (digit + 1) / 2).x);
-    }
-    field->SetSize(f.x, f.y, width, f.height);
-    spin->SetSize(f.x + width, Centred(f.y, f.height, s.y), s.x, s.y);
-}
-
 int ColumnWidthForHeading(wxListCtrl* list, const wxString& heading) {
     // The header draws its label 5 pixels in from either side.
     constexpr int kHeaderLabelMargin = 5;
     return heading.empty() ? 0 : list->GetTextExtent(heading).x + 2 * kHeaderLabelMargin;
 }
 
-wxSize ClientSizeHoldingControls(wxWindow* dialog, const wxSize& templateClient) {
-    wxSize size = templateClient;
-    const wxSize margin(DialogUnitsToPixelsX(kClientMarginDlu), DialogUnitsToPixelsY(kClientMarginDlu));
-    ForEachControl(dialog, [&](wxWindow* w) {
-        const wxRect r = w->GetRect();
-        size.x = std::max(size.x, r.GetRight() + 1 + margin.x);
-        size.y = std::max(size.y, r.GetBottom() + 1 + margin.y);
-    });
-    return size;
+int ColumnWidthInDialogFont(int width) {
+    return (width * GetDialogBaseUnits().cx + kTemplateFontCx / 2) / kTemplateFontCx;
 }
 
-void KeepControlsInClient(wxWindow* dialog) {
-    const wxSize client = dialog->GetClientSize();
-    const wxSize margin(DialogUnitsToPixelsX(kClientMarginDlu), DialogUnitsToPixelsY(kClientMarginDlu));
-    // What the controls other than the scrolled views need.
-    wxSize least(0, 0);
-    std::vector<std::pair<wxWindow*, wxRect>> views;
-    ForEachControl(dialog, [&](wxWindow* w) {
-        const wxRect r = w->GetRect();
-        if (Scrolls(w)) {
-            views.emplace_back(w, r);
-            return;
+void DialogLayout::Add(wxWindow* w, const ControlResource& c) { controls_.push_back({w, c, nullptr, {}}); }
+
+void DialogLayout::AddSpinOnBuddy(wxSpinButton* spin, wxWindow* field) {
+    if (Control* c = Find(field)) c->spin = spin;
+}
+
+void DialogLayout::KeepRoomFor(wxWindow* w, const wxString& text) {
+    if (Control* c = Find(w)) c->texts.push_back(text);
+}
+
+DialogLayout::Control* DialogLayout::Find(wxWindow* w) {
+    for (Control& c : controls_)
+        if (c.window == w) return &c;
+    return nullptr;
+}
+
+namespace {
+
+// What one control needs, in the layout's terms.
+LayoutItem Measure(wxWindow* w, const ControlResource& c, wxSpinButton* spin, const std::vector<wxString>& texts) {
+    LayoutItem it;
+    it.x = c.x;
+    it.y = c.y;
+    it.cx = c.cx;
+    it.cy = c.cy;
+    w->InvalidateBestSize();
+    const wxSize least = ToolkitLeast(w), best = w->GetBestSize();
+    it.needCx = least.x;
+    it.needCy = least.y;
+    auto roomForTexts = [&] {
+        for (const wxString& t : texts) it.needCx = std::max(it.needCx, TextExtent(w, t).x);
+    };
+    switch (c.kind) {
+        case ControlKind::Static:
+            it.label = true;
+            it.needCx = std::max(it.needCx, best.x);
+            it.needCy = std::max(it.needCy, best.y);
+            roomForTexts();
+            break;
+        case ControlKind::GroupBox:
+            it.group = true;
+            it.label = true;
+            it.needCx = std::max(it.needCx, best.x);
+            it.needCy = 0;
+            it.titleCy = TextExtent(w, w->GetLabel()).y;
+            break;
+        case ControlKind::CheckBox:
+        case ControlKind::Radio:
+            it.label = true;
+            it.needCx = std::max(it.needCx, best.x);
+            it.needCy = std::max(it.needCy, best.y);
+            roomForTexts();
+            break;
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
+            it.ownWidth = true;
+            it.needCx = std::max(it.needCx, best.x);
+            break;
+        case ControlKind::ComboBox:
+            it.closedBand = true;
+            it.needCx = std::max(it.needCx, std::min(best.x, kMaxComboGrowth * DialogUnitsToPixelsX(c.cx)));
+            it.needCy = std::max(it.needCy, best.y);
+            break;
+        case ControlKind::Edit:
+            if (spin) {
+                const wxSize s = ToolkitLeast(spin);
+                it.needCx = std::max(it.needCx, FieldWidthFor(w, WidestValue(spin))) + s.x;
+                it.needCy = std::max(it.needCy, s.y);
+            }
+            break;
+        default: break;
+    }
+    return it;
+}
+
+}  // namespace
+
+void DialogLayout::Apply() {
+    std::vector<LayoutItem> items;
+    items.reserve(controls_.size());
+    for (const Control& c : controls_) items.push_back(Measure(c.window, c.res, c.spin, c.texts));
+    const DialogBaseUnits units = GetDialogBaseUnits();
+    const TemplateLayout layout = LayOutTemplate(items, res_->cx, res_->cy, units.cx, units.cy);
+
+    const int marginX = (kClientMarginDlu * layout.unitX64 + 32) >> 6;
+    const int marginY = (kClientMarginDlu * layout.unitY64 + 32) >> 6;
+    wxSize least(0, 0);  // what the controls other than the scrolled views need
+    views_.clear();
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        const Control& c = controls_[i];
+        const LayoutRect& r = layout.rects[i];
+        if (c.spin) {
+            // The up-down at its least size on the field's right edge.
+            const wxSize s = ToolkitLeast(c.spin);
+            c.window->SetSize(r.x, r.y, r.width - s.x, r.height);
+            c.spin->SetSize(r.x + r.width - s.x, r.y + (r.height - s.y) / 2, s.x, s.y);
+        } else {
+            c.window->SetSize(r.x, r.y, r.width, r.height);
         }
-        least.x = std::max(least.x, r.GetRight() + 1 + margin.x);
-        least.y = std::max(least.y, r.GetBottom() + 1 + margin.y);
-    });
-    if (least.x > 0 && least.y > 0)
-        dialog->SetMinClientSize(wxSize(std::min(least.x, client.x), std::min(least.y, client.y)));
-    if (views.empty()) return;
-    dialog->Bind(wxEVT_SIZE, [dialog, client, views](wxSizeEvent& e) {
-        e.Skip();
-        const wxSize now = dialog->GetClientSize();
-        for (const auto& [w, r] : views) {
-            const int right = client.x - (r.GetRight() + 1), bottom = client.y - (r.GetBottom() + 1);
-            const int width = std::clamp(now.x - right - r.x, 1, r.width);
-            const int height = std::clamp(now.y - bottom - r.y, 1, r.height);
-            w->SetSize(r.x, r.y, width, height);
+        if (Scrolls(c.window)) {
+            views_.push_back({c.window, wxRect(r.x, r.y, r.width, r.height)});
+        } else {
+            least.x = std::max(least.x, r.x + r.width + marginX);
+            least.y = std::max(least.y, r.y + r.height + marginY);
         }
-    });
+    }
+
+    // A size the program gave the dialog since the last layout stays, as
+    // far as the controls allow.
+    const wxSize full(layout.clientCx, layout.clientCy);
+    const wxSize now = dialog_->GetClientSize();
+    const bool programSized = laidOut_.x >= 0 && now != laidOut_;
+    dialog_->SetMinClientSize(wxDefaultSize);
+    wxSize target = full;
+    if (programSized) target = wxSize(std::max(now.x, least.x), std::max(now.y, least.y));
+    dialog_->SetClientSize(target);
+    if (least.x > 0 && least.y > 0) dialog_->SetMinClientSize(wxSize(std::min(least.x, full.x), std::min(least.y, full.y)));
+    laidOut_ = dialog_->GetClientSize();
+    fullClient_ = full;
+    FitViews();
+
+    if (!sizeHandler_ && !views_.empty()) {
+        sizeHandler_ = true;
+        std::weak_ptr<DialogLayout> self = shared_from_this();
+        dialog_->Bind(wxEVT_SIZE, [self](wxSizeEvent& e) {
+            e.Skip();
+            if (auto layout = self.lock()) layout->FitViews();
+        });
+    }
+}
+
+void DialogLayout::FitViews() {
+    const wxSize now = dialog_->GetClientSize();
+    for (const View& v : views_) {
+        const wxRect& r = v.rect;
+        const int right = fullClient_.x - (r.GetRight() + 1), bottom = fullClient_.y - (r.GetBottom() + 1);
+        const int width = std::clamp(now.x - right - r.x, 1, r.width);
+        const int height = std::clamp(now.y - bottom - r.y, 1, r.height);
+        v.window->SetSize(r.x, r.y, width, height);
+    }
+}
+
+void DialogLayout::TextChanged(wxWindow* w) {
+    const Control* c = Find(w);
+    if (!c || c->res.kind == ControlKind::Edit || c->res.kind == ControlKind::ComboBox) return;
+    w->InvalidateBestSize();
+    const wxSize need = TextExtent(w, w->GetLabel());
+    const wxRect r = w->GetRect();
+    if (need.x > r.width || need.y > r.height) Apply();
 }

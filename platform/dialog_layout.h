@@ -3,10 +3,16 @@
 // draw with, measured as the templates' own system measures them (4
 // horizontal units are one average character width, 8 vertical units one
 // character height). Each control then gets at least what the toolkit needs
-// to draw it whole: its text, a check box's indicator, a closed drop-down
-// list's own height, a slider's track, an up-down beside a field that still
-// shows three digits. The client area grows to hold every control.
+// to draw it whole: its least size, its text (also texts the dialog puts in
+// it later, when it says so beforehand), a closed drop-down list's chosen
+// entry, an up-down beside a field that still shows its widest value. The
+// template's relative layout holds while they grow (platform/template_layout.h),
+// and the client area grows to hold every control.
 #pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
 
 #include <wx/wx.h>
 
@@ -28,23 +34,51 @@ DialogBaseUnits GetDialogBaseUnits();
 // The base units of a font on the screen.
 DialogBaseUnits MeasureDialogBaseUnits(const wxFont& font);
 
-// The rectangle control w takes for its template: the template's place,
-// grown to the toolkit's least size and the room its text needs.
-wxRect FitControlToToolkit(wxWindow* w, const ControlResource& c, const wxRect& templateRect);
-
-// An up-down on the right edge of its buddy field: the up-down at the
-// toolkit's least size, the field narrowed by it but keeping room for three
-// digits (the pair then reaches further right than the template's field).
-void PlaceSpinOnBuddy(wxWindow* field, wxSpinButton* spin);
-
 // The least width of a list view's column: its whole heading.
 int ColumnWidthForHeading(wxListCtrl* list, const wxString& heading);
+// A column width the program gives in pixels of the templates' own font (an
+// average letter 6 pixels wide), in pixels of the dialog font.
+int ColumnWidthInDialogFont(int width);
 
-// The client size that holds the template's client area and every control
-// of the dialog, with a margin beyond the rightmost and lowest one.
-wxSize ClientSizeHoldingControls(wxWindow* dialog, const wxSize& templateClient);
+// The layout of one dialog's controls. Controls are added in template
+// order; Apply() measures them, places them and sizes the client area.
+class DialogLayout : public std::enable_shared_from_this<DialogLayout> {
+public:
+    DialogLayout(wxWindow* dialog, const DialogResource* res) : dialog_(dialog), res_(res) {}
 
-// A dialog window the program sizes smaller than its controls need keeps
-// what they need, except that list boxes and list views (their rows scroll)
-// are cut back, keeping their margins to the new right and bottom edges.
-void KeepControlsInClient(wxWindow* dialog);
+    void Add(wxWindow* w, const ControlResource& c);
+    // An up-down on the right edge of its buddy field: the pair takes the
+    // field's template place, the field keeps room for its widest value.
+    void AddSpinOnBuddy(wxSpinButton* spin, wxWindow* field);
+    // A text the program will show in a control later: room for it now.
+    void KeepRoomFor(wxWindow* w, const wxString& text);
+    // Measures, places and sizes the client area to hold every control. A
+    // client size the program set since the last time is kept where the
+    // controls allow it; list boxes and list views (their rows scroll) are
+    // then cut back, keeping their margins to the right and bottom edges.
+    void Apply();
+    // A control's text changed: places again if it no longer fits.
+    void TextChanged(wxWindow* w);
+
+private:
+    struct Control {
+        wxWindow* window;
+        ControlResource res;
+        wxSpinButton* spin = nullptr;  // an up-down on this field's right edge
+        std::vector<wxString> texts;   // texts to keep room for
+    };
+    struct View {
+        wxWindow* window;
+        wxRect rect;
+    };
+    Control* Find(wxWindow* w);
+    void FitViews();
+
+    wxWindow* dialog_;
+    const DialogResource* res_;
+    std::vector<Control> controls_;
+    std::vector<View> views_;
+    wxSize laidOut_{-1, -1};  // the client size the last Apply set
+    wxSize fullClient_{0, 0};  // the client size that holds every control whole
+    bool sizeHandler_ = false;
+};

@@ -624,8 +624,12 @@ bool CWnd::IsWindowEnabled() const {
 void CWnd::SetWindowText(const std::string& text) {
     wxWindow* w = ToolkitOf(this);
     if (!w) return;
-    if (auto* t = dynamic_cast<wxTextCtrl*>(w)) t->ChangeValue(wxString::FromUTF8(text));
-    else w->SetLabel(wxString::FromUTF8(text));
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
+        t->ChangeValue(wxString::FromUTF8(text));
+        return;
+    }
+    w->SetLabel(wxString::FromUTF8(text));
+    if (auto* dlg = dynamic_cast<BridgeDialog*>(w->GetParent()); dlg && dlg->textChanged) dlg->textChanged(w);
 }
 
 std::string CWnd::GetWindowText() const {

@@ -5,6 +5,7 @@
 
 #include <wx/wx.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -73,6 +74,8 @@ class BridgeDialog : public wxDialog, public Bridge {
 public:
     BridgeDialog(CWnd* owner, wxWindow* parent, const wxString& title, long style);
     ~BridgeDialog() override;
+    // Told when the program changes a control's text (its layout may grow).
+    std::function<void(wxWindow*)> textChanged;
 };
 
 class WndTimer : public wxTimer {

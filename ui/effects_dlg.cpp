@@ -103,6 +103,15 @@ bool CEffectsDlg::OnInitDialog() {
     } else {
         m_parallel.SetCheck(1);
     }
+    // Each caption keeps room for the longest it shows, whatever the type and
+    // the value: choosing another type does not move the controls.
+    for (int u = 0; u < 3; ++u)
+        for (int t = 0; t <= types_[u]->GetCount(); ++t)
+            for (int s = 0; s < 3; ++s) {
+                const FxSliderRow row = FxSliderFor(u, t, s);
+                for (int32_t v : {row.min, row.max})
+                    KeepRoomForText(kCaptionIds[u][s], FormatFxCaption(row.format, uint32_t(v)));
+            }
     for (int u = 0; u < 3; ++u) types_[u]->SetCurSel(g_effectSettings.fxType[u]);
     for (int u = 0; u < 3; ++u) SetRanges(u);
     m_serialAmount.SetRange(kFxSerialAmountMin, kFxSerialAmountMax);

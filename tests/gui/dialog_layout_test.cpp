@@ -1,14 +1,20 @@
-// Every dialog template as the toolkit really lays it out: each dialog opened
-// through its own class (or on its bare template where opening would start
-// work), shown, and its real widgets measured. Every visible control has a
-// size and lies in the client area; no two overlap, except a group box and
-// what it holds; every text of a label, group box, check box, radio button
-// and push button shows whole where the toolkit puts its label, and so does
-// every heading of a list view; no control gets less than the toolkit's
-// least width (nor, for check boxes, radio buttons, sliders and up-downs, its
-// least height); a closed drop-down list is about two lines high and shows
-// its chosen entry whole; the field an up-down sits on shows at least three
-// digits and its widest value; and the toolkit logs no warning doing it.
+// Every dialog template as the toolkit really lays it out, at the desktop
+// font the run was started with (the ctest entries gui_dialog_layout_<N>pt
+// run it at 8 to 12 points): each dialog opened through its own class (or on
+// its bare template where opening would start work), shown, and its real
+// widgets measured. Every visible control has a size and lies in the client
+// area; no two overlap, except a group box and what it holds; every text of a
+// label, group box, check box, radio button and push button shows whole where
+// the toolkit puts its label, and so does every heading and cell of a list
+// view; no control gets less than the toolkit's least size; a closed
+// drop-down list is about two lines high and every entry of its list reads
+// whole in it (an entry longer than the box may grow to reads whole in the
+// opened list); the field an up-down sits on shows at least three digits and
+// its widest value; the template's relative layout holds (left edges that
+// line up, the order of controls across a row and down a column, group boxes
+// around what they hold); the dialog fits a 1280 x 800 screen; and the
+// toolkit logs no warning doing it. A contact sheet per font goes into the
+// build tree.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -37,9 +43,15 @@
 #include "tests/xvfb_screen.h"
 
 #include "data/new_song_dlg.h"
+#include "data/sample_store.h"
+#include "data/song_reset.h"
+#include "host/midi_ports.h"
+#include "shared/samples.h"
+#include "shared/sound_bank.h"
 #include "host/midi_controllers_dlg.h"
 #include "host/midi_mapper_dlg.h"
 #include "host/preferences_dlg.h"
+#include "platform/dialog_layout.h"
 #include "platform/resources.h"
 #include "platform/wx_bridge.h"
 #include "res/resource_ids.h"
@@ -130,6 +142,24 @@ std::string Describe(wxWindow* w) {
     return s.str();
 }
 
+// The dialog's controls, in template order (the order they were made in).
+std::vector<wxWindow*> ControlsOf(wxWindow* top) {
+    std::vector<wxWindow*> controls;
+    for (wxWindow* w : top->GetChildren())
+        if (!w->IsTopLevel()) controls.push_back(w);
+    return controls;
+}
+
+// The template control a window was made from.
+const ControlResource& TemplateOf(CDialog& dlg, wxWindow* w) {
+    static const ControlResource none{ControlKind::Static, 0, "", 0, 0, 0, 0};
+    const DialogResource* res = FindDialogResource(dlg.GetTemplateId());
+    const std::vector<wxWindow*> controls = ControlsOf(ToolkitOf(&dlg));
+    for (size_t i = 0; i < controls.size() && res && i < res->controls.size(); ++i)
+        if (controls[i] == w) return res->controls[i];
+    return none;
+}
+
 bool Contains(const wxRect& outer, const wxRect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.GetRight() <= outer.GetRight() &&
            inner.GetBottom() <= outer.GetBottom();
@@ -175,9 +205,7 @@ void CheckLayout(CDialog& dlg) {
         const wxSize least = gtk.Least(h);
         const GtkRect a = gtk.Allocation(h);
         EXPECT_GE(a.width, least.x) << "narrower than the toolkit's least width";
-        const bool needsHeight = dynamic_cast<wxCheckBox*>(w) || dynamic_cast<wxRadioButton*>(w) ||
-                                 dynamic_cast<wxSlider*>(w) || dynamic_cast<wxSpinButton*>(w);
-        if (needsHeight) {
+        if (!dynamic_cast<wxStaticBox*>(w)) {
             EXPECT_GE(a.height, least.y) << "lower than the toolkit's least height";
         }
 
@@ -197,8 +225,8 @@ void CheckLayout(CDialog& dlg) {
             }
         }
 
-        // A list view's headings show whole: each column holds its text
-        // and the 5 pixels the header keeps free on either side of it.
+        // A list view's headings and cells show whole: each column holds
+        // its texts and the 5 pixels the header keeps free on either side.
         if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
             for (int col = 0; col < list->GetColumnCount(); ++col) {
                 wxListItem item;
@@ -206,6 +234,11 @@ void CheckLayout(CDialog& dlg) {
                 list->GetColumn(col, item);
                 EXPECT_GE(item.GetWidth(), list->GetTextExtent(item.GetText()).x + 2 * 5)
                     << "heading \"" << item.GetText().utf8_string() << "\" cut";
+                for (long row = 0; row < list->GetItemCount(); ++row) {
+                    const wxString cell = list->GetItemText(row, col);
+                    EXPECT_GE(item.GetWidth(), list->GetTextExtent(cell).x + 2 * 5)
+                        << "cell \"" << cell.utf8_string() << "\" cut";
+                }
             }
         }
 
@@ -214,13 +247,20 @@ void CheckLayout(CDialog& dlg) {
         // either side of the text).
         if (auto* choice = dynamic_cast<wxChoice*>(w)) {
             EXPECT_LE(r.height, std::max(2 * w->GetCharHeight(), least.y));
-            if (choice->GetSelection() != wxNOT_FOUND) {
-                wxClientDC dc(w);
-                dc.SetFont(w->GetFont());
-                const wxString chosen = choice->GetStringSelection();
-                const GtkRect cell = gtk.Allocation(gtk.binChild(h));
-                EXPECT_GE(cell.width, dc.GetTextExtent(chosen).x + 2 * 2)
-                    << "entry \"" << chosen.utf8_string() << "\" cut";
+            wxClientDC dc(w);
+            dc.SetFont(w->GetFont());
+            const GtkRect cell = gtk.Allocation(gtk.binChild(h));
+            // The box may grow to twice its template width; an entry longer
+            // than that reads whole in the opened list, which is as wide as
+            // its longest entry.
+            const int templateWidth = DialogUnitsToPixelsX(TemplateOf(dlg, w).cx);
+            for (unsigned i = 0; i < choice->GetCount(); ++i) {
+                const wxString entry = choice->GetString(i);
+                const int need = dc.GetTextExtent(entry).x + 2 * 2;
+                if (need <= cell.width) continue;
+                EXPECT_GE(r.width, 2 * templateWidth) << "entry \"" << entry.utf8_string() << "\" cut";
+                EXPECT_GE(w->GetBestSize().x - (r.width - cell.width), need)
+                    << "entry \"" << entry.utf8_string() << "\" cut in the opened list";
             }
         }
     }
@@ -235,21 +275,42 @@ void CheckLayout(CDialog& dlg) {
             ADD_FAILURE() << "overlap: " << Describe(shown[i]) << " and " << Describe(shown[j]);
         }
 
-    // Each control keeps the template's place: its left edge (a centred
-    // label grows to both sides, an up-down sits at its field's right) and
-    // a part of the template's rows.
-    for (const ControlResource& c : res->controls) {
-        wxWindow* w = ToolkitOf(dlg.GetDlgItem(c.id));
-        if (c.id <= 0 || !w || !w->IsShown()) continue;
-        if ((c.kind == ControlKind::Static && (c.style & CS_CENTER)) ||
-            (c.kind == ControlKind::Spin && (c.style & CS_AUTOBUDDY)))
-            continue;
-        SCOPED_TRACE(Describe(w));
-        const wxRect r = w->GetRect();
-        const int top = DialogUnitsToPixelsY(c.y), bottom = DialogUnitsToPixelsY(c.y + c.cy);
-        EXPECT_EQ(r.x, DialogUnitsToPixelsX(c.x)) << "left edge moved from the template's";
-        EXPECT_TRUE(r.y < bottom && r.GetBottom() >= top) << "off the template's rows " << top << " to " << bottom;
-    }
+    // The template's relative layout holds. Left edges that line up in the
+    // template still line up (a centred label grows to both sides, an
+    // up-down sits at its field's right); a control that stood left of
+    // another on its rows, or above another in its columns, still does; a
+    // group box holds what it held, below its title.
+    const std::vector<wxWindow*> windows = ControlsOf(top);
+    ASSERT_EQ(windows.size(), res->controls.size()) << "a window for each control of the template";
+    auto bottomOf = [](const ControlResource& c) { return c.y + (c.kind == ControlKind::ComboBox ? 14 : c.cy); };
+    auto free = [](const ControlResource& c) {
+        return (c.kind == ControlKind::Static && (c.style & CS_CENTER)) ||
+               (c.kind == ControlKind::Spin && (c.style & CS_AUTOBUDDY));
+    };
+    for (size_t i = 0; i < windows.size(); ++i)
+        for (size_t j = 0; j < windows.size(); ++j) {
+            const ControlResource &a = res->controls[i], &b = res->controls[j];
+            if (i == j || !windows[i]->IsShown() || !windows[j]->IsShown() || free(a) || free(b)) continue;
+            const wxRect ra = windows[i]->GetRect(), rb = windows[j]->GetRect();
+            SCOPED_TRACE(Describe(windows[i]) + " and " + Describe(windows[j]));
+            if (a.kind == ControlKind::GroupBox) {
+                if (b.x >= a.x && b.y >= a.y && b.x + b.cx <= a.x + a.cx && bottomOf(b) <= a.y + a.cy) {
+                    EXPECT_TRUE(Contains(ra, rb)) << "out of its group box";
+                    EXPECT_GE(rb.y, ra.y + windows[i]->GetCharHeight()) << "on its group box's title";
+                }
+                continue;
+            }
+            if (b.kind == ControlKind::GroupBox) continue;
+            if (i < j && a.x == b.x) EXPECT_EQ(ra.x, rb.x) << "left edges no longer line up";
+            const bool sameRows = a.y < bottomOf(b) && b.y < bottomOf(a);
+            const bool sameColumns = a.x < b.x + b.cx && b.x < a.x + a.cx;
+            if (sameRows && a.x + a.cx <= b.x) EXPECT_LE(ra.GetRight(), rb.x) << "no longer left of it";
+            if (sameColumns && bottomOf(a) <= b.y) EXPECT_LE(ra.GetBottom(), rb.y) << "no longer above it";
+        }
+
+    // The dialog fits a 1280 x 800 screen.
+    EXPECT_LE(top->GetSize().x, 1280);
+    EXPECT_LE(top->GetSize().y, 800);
 
     // The field an up-down sits on shows three digits and its widest value.
     const ControlResource* previous = nullptr;
@@ -393,12 +454,46 @@ struct DialogCase {
     States states = nullptr;
 };
 
+// The longest sound name a sound can have, as a musician might write it.
+constexpr char kLongSoundName[] = "WARM ANALOG BRASS WITH PAD 2";
+static_assert(sizeof(kLongSoundName) - 1 == kSoundNameMaxChars);
+
 class DialogLayoutTest : public SessionTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
         ASSERT_TRUE(OpenSession());
+        // What the lists show on a musician's machine, which the test
+        // machine leaves empty: MIDI ports with long names, a sound with the
+        // longest name, samples in the store.
+        midiIn_ = g_midiInNames;
+        midiOut_ = g_midiOutNames;
+        g_midiInNames = {"Midi Through:Midi Through Port-0", "USB Keystation 61:USB Keystation 61 MIDI 1"};
+        g_midiOutNames = g_midiInNames;
+        g_midiInDevice = 0;
+        g_midiOutDevice = 1;
+        soundName_ = g_soundNames[1];
+        g_soundNames[1] = kLongSoundName;
+        g_curSound = 1;
+        g_curSoundName = kLongSoundName;
+        for (const char* name : {"sine440_mono.wav", "kick_808.wav"}) {
+            const uint32_t slot = g_sampleCount;
+            ASSERT_TRUE(InstallSample(slot, SampleBlock::Allocate(64), 64));
+            g_sampleName[slot] = name;
+            g_sampleCount = slot + 1;
+        }
     }
+    void TearDown() override {
+        g_midiInNames = midiIn_;
+        g_midiOutNames = midiOut_;
+        g_soundNames[1] = soundName_;
+        ResetSong();
+        SessionTest::TearDown();
+    }
+
+private:
+    std::vector<std::string> midiIn_, midiOut_;
+    std::string soundName_;
 };
 
 }  // namespace
@@ -448,7 +543,8 @@ TEST_F(DialogLayoutTest, EveryDialogShowsItsControlsWholeAndApart) {
     }
     // The contact sheet goes into the build tree, to be looked at there.
     std::filesystem::create_directories(MC_TEST_OUTPUT_DIR);
-    const std::string picture = std::string(MC_TEST_OUTPUT_DIR) + "/dialogs.png";
+    const std::string picture =
+        std::string(MC_TEST_OUTPUT_DIR) + "/dialogs-" + std::to_string(DialogFont().GetPointSize()) + "pt.png";
     std::filesystem::remove(picture);
     EXPECT_TRUE(sheet.Save(picture)) << picture;
 }
