@@ -697,7 +697,6 @@ void CDialog::RefitLayout() {
     // A dialog that grew and that the program left where it was put is put
     // again, centred as before.
     if (dlg->GetSize() != before && dlg->GetPosition() == dlgImpl_->placedAt) PlaceDialog();
-    else KeepOnScreen(dlg);
 }
 
 void CDialog::KeepRoomForText(int id, const std::string& text) {

@@ -21,8 +21,6 @@
 
 namespace {
 
-// The margin kept beyond the rightmost and the lowest control.
-constexpr int kClientMarginDlu = 4;
 // A drop-down list grows for its longest entry up to this many times its
 // template width (the opened list shows every entry whole anyway).
 constexpr int kMaxComboGrowth = 2;
@@ -104,7 +102,7 @@ int ColumnWidthInDialogFont(int width) {
     return (width * GetDialogBaseUnits().cx + kTemplateFontCx / 2) / kTemplateFontCx;
 }
 
-void DialogLayout::Add(wxWindow* w, const ControlResource& c) { controls_.push_back({w, c, nullptr, {}}); }
+void DialogLayout::Add(wxWindow* w, const ControlResource& c) { controls_.push_back({w, c, nullptr, {}, {}, false}); }
 
 void DialogLayout::AddSpinOnBuddy(wxSpinButton* spin, wxWindow* field) {
     if (Control* c = Find(field)) c->spin = spin;
@@ -188,14 +186,20 @@ void DialogLayout::Apply() {
     const DialogBaseUnits units = GetDialogBaseUnits();
     const TemplateLayout layout = LayOutTemplate(items, res_->cx, res_->cy, units.cx, units.cy);
 
-    const int marginX = (kClientMarginDlu * layout.unitX64 + 32) >> 6;
-    const int marginY = (kClientMarginDlu * layout.unitY64 + 32) >> 6;
-    wxSize least(0, 0);  // what the controls other than the scrolled views need
+    // What the controls other than the scrolled views reach to: a size the
+    // program gives the dialog keeps them inside, if not its margins.
+    wxSize least(0, 0);
     views_.clear();
     for (size_t i = 0; i < controls_.size(); ++i) {
-        const Control& c = controls_[i];
-        const LayoutRect& r = layout.rects[i];
-        if (c.spin) {
+        Control& c = controls_[i];
+        LayoutRect r = layout.rects[i];
+        // A control the program placed itself keeps its place.
+        // (A scrolled view is cut back by the layout itself.)
+        if (laidOut_.x >= 0 && !Scrolls(c.window) && c.window->GetRect() != c.placed) c.programPlaced = true;
+        if (c.programPlaced) {
+            const wxRect p = c.window->GetRect();
+            r = {p.x, p.y, p.width, p.height};
+        } else if (c.spin) {
             // The up-down at its least size on the field's right edge.
             const wxSize s = ToolkitLeast(c.spin);
             c.window->SetSize(r.x, r.y, r.width - s.x, r.height);
@@ -203,11 +207,12 @@ void DialogLayout::Apply() {
         } else {
             c.window->SetSize(r.x, r.y, r.width, r.height);
         }
+        c.placed = c.window->GetRect();
         if (Scrolls(c.window)) {
             views_.push_back({c.window, wxRect(r.x, r.y, r.width, r.height)});
         } else {
-            least.x = std::max(least.x, r.x + r.width + marginX);
-            least.y = std::max(least.y, r.y + r.height + marginY);
+            least.x = std::max(least.x, r.x + r.width);
+            least.y = std::max(least.y, r.y + r.height);
         }
     }
 

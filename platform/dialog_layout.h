@@ -66,6 +66,8 @@ private:
         ControlResource res;
         wxSpinButton* spin = nullptr;  // an up-down on this field's right edge
         std::vector<wxString> texts;   // texts to keep room for
+        wxRect placed;                 // where the last layout put it
+        bool programPlaced = false;    // the program has moved it since: it stays
     };
     struct View {
         wxWindow* window;
