@@ -1,6 +1,7 @@
 // Document, single-document template, command line and recent-file list.
 // Nothing here talks to the toolkit directly.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -264,6 +265,59 @@ void CCommandLineInfo::ParseParam(const std::string& param, bool isFlag, bool) {
 }
 
 // ---------------------------------------------------------------- recent files
+
+namespace {
+
+// Characters of a UTF-8 text: the bytes that do not continue a character.
+size_t CharCount(const std::string& text) {
+    return size_t(std::count_if(text.begin(), text.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; }));
+}
+
+// A folder path without its trailing slashes ("/" stays).
+std::string WithoutTrailingSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// The entry as the menu names it, before its '&' are doubled.
+std::string DisplayName(const std::string& path, const std::string& currentDir, size_t maxChars) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (slash != std::string::npos && !currentDir.empty() &&
+        (slash == 0 ? std::string("/") : path.substr(0, slash)) == WithoutTrailingSlash(currentDir))
+        return name;
+    if (CharCount(path) <= maxChars || slash == std::string::npos) return path;
+
+    // The first folder stays, then "…" for as few of the following folders as
+    // makes the text fit.
+    std::vector<std::string> folders;
+    for (size_t at = 0; at < slash;) {
+        const size_t end = std::min(path.find('/', at), slash);
+        if (end > at) folders.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    const std::string root = path[0] == '/' ? "/" : "";
+    for (size_t kept = 2; kept <= folders.size(); ++kept) {
+        std::string text = root + folders[0] + "/…";
+        for (size_t i = kept; i < folders.size(); ++i) text += "/" + folders[i];
+        text += "/" + name;
+        if (CharCount(text) <= maxChars) return text;
+    }
+    const std::string shortest = "…/" + name;
+    return CharCount(shortest) <= maxChars ? shortest : name;
+}
+
+}  // namespace
+
+std::string CRecentFileList::MenuText(int index, const std::string& path, const std::string& currentDir,
+                                      size_t maxChars) {
+    std::string text = "&" + std::to_string((index + 1) % 10) + " ";
+    for (char c : DisplayName(path, currentDir, maxChars)) {
+        if (c == '&') text += '&';
+        text += c;
+    }
+    return text;
+}
 
 void CRecentFileList::Add(const std::string& path) {
     const std::string full = AfxFullPath(path);

@@ -1,5 +1,7 @@
 // Frame window and view on the toolkit.
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/framework.h"
 #include "platform/resources.h"
@@ -34,7 +36,13 @@ constexpr UINT kCommandBase = 0x8000;
 int ToolkitId(UINT command) { return int(command - kCommandBase); }
 UINT CommandOf(int toolkitId) { return UINT(toolkitId) + kCommandBase; }
 
-std::string MruText(int index, const std::string& path) { return "&" + std::to_string(index + 1) + " " + path; }
+// A recent-file row as the menu shows it, shortened against the folder the
+// program runs in.
+std::string MruText(int index, const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    return CRecentFileList::MenuText(index, path, ec ? std::string() : here.string());
+}
 
 // Replaces the recent-file items of a menu with the current list (or the
 // greyed place holder when it is empty).

@@ -215,6 +215,15 @@ public:
 class CRecentFileList {
 public:
     explicit CRecentFileList(int size) : size_(size) {}
+    // The text of row `index` (from 0) of the menu for the entry `path`: the
+    // mnemonic "&1 " to "&9 " (then "&0 "), then the file name alone when the
+    // file lies in `currentDir`, else the path shortened to at most `maxChars`
+    // characters by an ellipsis in place of the folders after the first one
+    // ("/home/…/songs/Tune.mcs", "…/Tune.mcs"), the file name always whole;
+    // every '&' of the name doubled so that it shows instead of marking a key.
+    static std::string MenuText(int index, const std::string& path, const std::string& currentDir,
+                                size_t maxChars = kMaxDisplayChars);
+    static constexpr size_t kMaxDisplayChars = 30;
     void Add(const std::string& path);
     void Remove(int index);
     int GetSize() const { return size_; }

@@ -5,6 +5,7 @@
 
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -68,6 +69,10 @@ int CFileDialog::DoModal() {
             if (dir.empty()) dir = wxString::FromUTF8(m_fileName.substr(0, slash));
             name = wxString::FromUTF8(m_fileName.substr(slash + 1));
         }
+        // No folder given: the dialog starts in the current folder, as every
+        // relative file name of the program is read there (the toolkit would
+        // show its list of recent files instead).
+        if (dir.empty()) dir = wxGetCwd();
         wxFileDialog dlg(ToolkitOf(AfxGetMainWnd()), wxString::FromUTF8(m_title.empty() ? (m_bOpenFileDialog ? "Open" : "Save As") : m_title),
                          dir, name, Wildcard(m_filter), style);
         if (dlg.ShowModal() != wxID_OK) return IDCANCEL;

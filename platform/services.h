@@ -38,6 +38,8 @@ public:
     DWORD m_flags;
     std::string m_filter;
     std::string m_title;
+    // The folder the dialog starts in; when empty, the folder of a path given
+    // as the file name, else the current folder.
     std::string m_initialDir;
 
 private:

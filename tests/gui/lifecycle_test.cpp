@@ -164,7 +164,8 @@ TEST_F(LifecycleTest, RecentFilesAreListedAndStoredWithTheirFullPath) {
     std::vector<std::string> rows;
     for (auto& item : frame->GetMenuState(0))
         if (item.id >= ID_FILE_MRU_FILE1 && item.id <= ID_FILE_MRU_LAST) rows.push_back(item.text);
-    EXPECT_EQ(rows, (std::vector<std::string>{"&1 " + listed[0], "&2 " + listed[1], "&3 " + listed[2]}));
+    // Files of the current folder are named without it.
+    EXPECT_EQ(rows, (std::vector<std::string>{"&1 demo.mcs", "&2 " + listed[1], "&3 old.mcs"}));
     Quit(app);
     CWinApp reader;
     reader.SetProfilePath(ProfilePath());

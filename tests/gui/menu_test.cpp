@@ -6,6 +6,9 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include <dlfcn.h>
+
+#include <array>
 #include <cstdlib>
 
 #include "tests/gui/gui_fixture.h"
@@ -206,4 +209,97 @@ TEST_F(MenuTest, AltSOpensTheSampleOrganizerNotTheSoundsMenuAndAltPPreferences) 
         EXPECT_EQ(dialogs, std::vector<UINT>{c.dialog}) << c.keys;
         for (UINT k : KeyRecordingView::keys) EXPECT_NE(k, c.vk) << c.keys;
     }
+}
+
+namespace {
+
+// The few widget-library calls the recent-file rows are read with, looked up
+// in the library the test process has loaded already.
+template <typename F>
+F GtkFn(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
+}
+
+// The text a menu row shows (its mnemonic mark taken out, as drawn).
+std::string ShownText(wxMenuItem* item) {
+    static const auto child = GtkFn<void* (*)(void*)>("gtk_bin_get_child");
+    static const auto text = GtkFn<const char* (*)(void*)>("gtk_label_get_text");
+    void* label = item && item->GetMenuItem() ? child(item->GetMenuItem()) : nullptr;
+    const char* t = label ? text(label) : nullptr;
+    return t ? t : "";
+}
+
+bool Mapped(void* widget) {
+    static const auto mapped = GtkFn<int (*)(void*)>("gtk_widget_get_mapped");
+    return widget && mapped(widget) != 0;
+}
+
+// Where a shown widget lies on the screen: x, y, width, height.
+std::array<int, 4> ScreenBox(void* widget) {
+    struct Allocation {
+        int x, y, width, height;
+    } a{};
+    static const auto allocation = GtkFn<void (*)(void*, Allocation*)>("gtk_widget_get_allocation");
+    static const auto window = GtkFn<void* (*)(void*)>("gtk_widget_get_window");
+    static const auto origin = GtkFn<void (*)(void*, int*, int*)>("gdk_window_get_origin");
+    allocation(widget, &a);
+    int ox = 0, oy = 0;
+    if (void* w = window(widget)) origin(w, &ox, &oy);
+    return {ox + a.x, oy + a.y, a.width, a.height};
+}
+
+}  // namespace
+
+// The recent files as the File menu draws them: numbered for the keyboard, a
+// long path shortened with its file name whole (so the menu keeps its width),
+// an '&' or '_' of a name shown as itself; the row chosen with its number or
+// clicked opens its own file.
+TEST_F(MenuTest, RecentFileRowsShowShortenedPathsAndOpenTheirFile) {
+    const std::string longPath = "/home/ann/music/projects/2024/summer/Late_Night Jam.mcs";
+    const std::string ampersand = "/songs/Rock & Roll.mcs";
+    for (const std::string& p : {longPath, ampersand}) {
+        songFiles[p] = DocIoResult::Ok;
+        ASSERT_NE(session_->app.OpenDocumentFile(p), nullptr) << p;
+    }
+    wxMenuBar* bar = MenuBar();
+    ASSERT_NE(bar, nullptr);
+    wxMenu* file = bar->GetMenu(0);
+    auto row = [&](int i) { return file->FindItem(int(ID_FILE_MRU_FILE1 + i) - 0x8000); };
+    auto Reads = [&] {
+        std::vector<std::string> reads;
+        for (const std::string& step : trace)
+            if (step.rfind("read ", 0) == 0) reads.push_back(step);
+        return reads;
+    };
+    auto openFileMenu = [&] {
+        Type("alt+f");
+        for (int i = 0; i < 40 && !Mapped(file->m_menu); ++i) PumpMessages(50);
+        return Mapped(file->m_menu);
+    };
+
+    ASSERT_TRUE(openFileMenu());
+    EXPECT_EQ(ShownText(row(0)), "1 " + ampersand);
+    EXPECT_EQ(ShownText(row(1)), "2 /home/…/Late_Night Jam.mcs");
+    // As wide as its other rows need, not as the whole path.
+    EXPECT_LT(ScreenBox(file->m_menu)[2], 400);
+    // Its number opens the second row's file.
+    trace.clear();
+    ASSERT_EQ(std::system("xdotool key 2"), 0);
+    for (int i = 0; i < 40 && StepAt("read " + longPath) < 0; ++i) PumpMessages(50);
+    EXPECT_EQ(Reads(), std::vector<std::string>{"read " + longPath});
+    EXPECT_EQ(session_->doc->GetPathName(), longPath);
+
+    // That file is the latest now; a click opens the other one.
+    ASSERT_TRUE(openFileMenu());
+    EXPECT_EQ(ShownText(row(0)), "1 /home/…/Late_Night Jam.mcs");
+    EXPECT_EQ(ShownText(row(1)), "2 " + ampersand);
+    const auto box = ScreenBox(row(1)->GetMenuItem());
+    trace.clear();
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(box[0] + box[2] / 2) + " " +
+                           std::to_string(box[1] + box[3] / 2) + " click 1")
+                              .c_str()),
+              0);
+    for (int i = 0; i < 40 && StepAt("read " + ampersand) < 0; ++i) PumpMessages(50);
+    EXPECT_EQ(Reads(), std::vector<std::string>{"read " + ampersand});
+    EXPECT_EQ(session_->doc->GetPathName(), ampersand);
 }
