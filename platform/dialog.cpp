@@ -65,6 +65,34 @@ extern "C" int DialogEventFirst(void*, const void* event, BridgeDialog* dlg) {
 }  // namespace
 #endif
 
+namespace {
+
+// A text field that knows whether an input method is composing in it (a
+// compose key, Ctrl+Shift+U and hex digits, CJK input): while it is, Enter
+// ends the composition in the field and is no key of the dialog's.
+class BridgeEdit : public wxTextCtrl {
+public:
+    BridgeEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos, const wxSize& size, long style)
+        : wxTextCtrl(parent, id, text, pos, size, style) {
+#ifdef __WXGTK3__
+        // A single-line field is the toolkit's entry, which tells each change
+        // of the text being composed (empty once it is committed or dropped).
+        if (!IsMultiLine()) GTKConnectWidget("preedit-changed", reinterpret_cast<wxGTKCallback>(PreeditChanged));
+#endif
+    }
+    bool Composing() const { return composing_; }
+
+private:
+#ifdef __WXGTK3__
+    static void PreeditChanged(void*, const char* preedit, wxWindow* self) {
+        static_cast<BridgeEdit*>(self)->composing_ = preedit != nullptr && *preedit != '\0';
+    }
+#endif
+    bool composing_ = false;
+};
+
+}  // namespace
+
 BridgeDialog::BridgeDialog(CWnd* o, wxWindow* parent, const wxString& title, long style)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style) {
     owner = o;
@@ -544,7 +572,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
                 break;
             case ControlKind::GroupBox: w = new wxStaticBox(dlg, wid, text, pos, size); break;
             case ControlKind::Edit: {
-                auto* t = new wxTextCtrl(dlg, wid, text, pos, size,
+                auto* t = new BridgeEdit(dlg, wid, text, pos, size,
                                          (c.style & CS_MULTILINE) ? (wxTE_MULTILINE | wxTE_PROCESS_ENTER) : 0);
                 // Typing reports EN_CHANGE; text set by the program does not.
                 const int tid = c.id;
@@ -878,8 +906,10 @@ void CDialog::PressEnter() {
 bool CDialog::TakeEnterKey() {
     if (!dlgImpl_ || !IsWindow()) return false;
     wxWindow* focus = wxWindow::FindFocus();
-    // In a multi-line edit Enter starts a new line.
+    // In a multi-line edit Enter starts a new line; in a field where an input
+    // method composes it ends the composition.
     if (auto* t = dynamic_cast<wxTextCtrl*>(focus); t && t->IsMultiLine()) return false;
+    if (auto* e = dynamic_cast<BridgeEdit*>(focus); e && e->Composing()) return false;
     // A push button with the focus is the default one while it has it.
     if (dynamic_cast<wxButton*>(focus))
         for (const auto& [id, w] : dlgImpl_->controls)

@@ -215,8 +215,9 @@ public:
     struct DialogImpl;
     DialogImpl* GetDialogImpl() const { return dlgImpl_.get(); }
     // The Return or Enter key, seen before the focused control: false when
-    // that control takes it itself (a multi-line edit); else a focused push
-    // button is clicked, or PressEnter.
+    // that control takes it itself (a multi-line edit, or a field where an
+    // input method is composing); else a focused push button is clicked, or
+    // PressEnter.
     bool TakeEnterKey();
     void PostNcDestroy() override;
 

@@ -284,17 +284,31 @@ void BindCommonEvents(wxWindow* w, CWnd* /*owner*/, bool ownerDraws) {
                 due.Intersect(update);
                 impl->invalid.Subtract(update);
             }
-            if (!impl->painted || !due.IsEmpty()) {
+            const bool first = !impl->painted;
+            bool ran = false;
+            if (first || !due.IsEmpty()) {
                 impl->painted = true;
+                impl->drawnInPaint.Clear();
                 o->SetInPaint(true);
                 o->Dispatch(WM_PAINT, 0, 0, [o] { o->OnPaint(); });
                 if ((o = OwnerOf(w)) == nullptr) return;
                 o->SetInPaint(false);
+                impl = o->GetImpl();
+                ran = true;
             }
-            // Only what the toolkit asks for is presented.
             CBitmap* surface = o->DrawSurface();
-            PresentSurface(pdc, surface,
-                           update.IsEmpty() && surface ? wxRegion(0, 0, surface->Width(), surface->Height()) : update);
+            const wxRegion whole = surface ? wxRegion(0, 0, surface->Width(), surface->Height()) : wxRegion();
+            PresentSurface(pdc, surface, update.IsEmpty() ? whole : update);
+            // The toolkit reports as the update region the bounding box of
+            // what it repaints, and lets the paint reach the screen only where
+            // it repaints: what the handler drew (the whole picture at the
+            // first paint) is presented by one more paint, which finds nothing
+            // due and only presents.
+            if (ran) {
+                const wxRegion drawn = first ? whole : impl->drawnInPaint;
+                impl->drawnInPaint.Clear();
+                for (wxRegionIterator it(drawn); it; ++it) w->RefreshRect(it.GetRect(), false);
+            }
         });
     }
     // A key message reaches the owner's handler after the key state (the
@@ -781,7 +795,12 @@ bool CWnd::OnHelpInfo() { return Default() != 0; }
 CBitmap* CWnd::DrawSurface() { return (impl_ && impl_->window && !surface_.IsNull()) ? &surface_ : nullptr; }
 
 void CWnd::SurfaceChanged(const CRect& r) {
-    if (inPaint_) return;  // the paint presents the whole picture when it ends
+    // What the paint handler draws is presented when the paint ends, by one
+    // more paint over all of it.
+    if (inPaint_) {
+        if (impl_) impl_->drawnInPaint.Union(wxRect(r.left, r.top, r.Width(), r.Height()));
+        return;
+    }
     ++presented_;
     if (wxWindow* w = ToolkitOf(this)) {
         const wxRect rect(r.left, r.top, r.Width(), r.Height());

@@ -26,6 +26,8 @@ struct CWnd::Impl {
     // through a client context is on the screen at once, and no paint covers it.
     bool painted = false;
     wxRegion invalid;
+    // What the paint handler drew during the paint under way.
+    wxRegion drawnInPaint;
     std::map<UINT, std::unique_ptr<WndTimer>> timers;
     ~Impl();
 };

@@ -308,13 +308,7 @@ void CAutomationDlg::StartDrag(int k, CPoint point) {
     g_dragKnob.index = uint32_t(k);
     g_dragKnob.dragging.store(1, std::memory_order_release);
     g_docModified = 1;
-    if (g_pValueTip && g_pValueTip->IsWindow()) {
-        CRect r;
-        GetWindowRect(&r);
-        // The tip keeps the size it gave itself from its texts.
-        g_pValueTip->SetWindowPos(nullptr, r.left + kPitch * k + 15, r.top + 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        g_pValueTip->ShowWindow(SW_SHOWNOACTIVATE);
-    }
+    ShowValueTipAt(*this, CPoint(kPitch * k + 15, 50));
     OnPanelMouseMove(0, point);
 }
 

@@ -30,23 +30,25 @@ std::string Percent(bool negative, double product) {
 
 std::string PercentText(int32_t mode, int32_t v) {
     switch (mode) {
-    case 1: return v >= 0 ? Percent(false, v * 2.5) : Percent(true, -double(v) * 2.5);
-    case 2: return Percent(false, v * 1.25);
-    case 3: {
+    case kTipBipolarKnob: return v >= 0 ? Percent(false, v * 2.5) : Percent(true, -double(v) * 2.5);
+    case kTipKnob: return Percent(false, v * 1.25);
+    case kTipPan: {
         const int64_t exact = int64_t(v) * 5;
         char text[80];
         if (exact >= 0) std::snprintf(text, sizeof text, "%lu%%", static_cast<unsigned long>(exact));
         else std::snprintf(text, sizeof text, "-%lu%%", static_cast<unsigned long>(-exact));
         return text;
     }
-    case 4: return Percent(false, v * 2.5);
-    case 5: return Percent(false, v * 1.801801801802);
+    case kTipSend: return Percent(false, v * 2.5);
+    case kTipFader: return Percent(false, v * 1.801801801802);
     default: return {};
     }
 }
 
+CPoint ValueTipCorner(CPoint box, int tipHeight) { return {box.x, box.y + kValueTipBoxHeight - tipHeight}; }
+
 void FormatPercentText(PanelView& view) {
-    if (g_valueTipMode == 0) return;
+    if (g_valueTipMode == kTipHidden) return;
     const std::string text = PercentText(g_valueTipMode, g_activeValue);
     if (view.ValueTipExists()) view.SetValueTipText(text);
 }

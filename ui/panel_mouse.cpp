@@ -42,13 +42,7 @@ public:
         dlg.DoModal();
     }
     bool ValueTipExists() override { return g_pValueTip && g_pValueTip->IsWindow(); }
-    void ShowValueTip(int x, int y) override {
-        CRect r;
-        view_->GetWindowRect(&r);
-        // The tip keeps the size it gave itself from its texts.
-        g_pValueTip->SetWindowPos(nullptr, r.left + x, r.top + y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        g_pValueTip->ShowWindow(SW_SHOWNA);
-    }
+    void ShowValueTip(int x, int y) override { ShowValueTipAt(*view_, CPoint(x, y)); }
     void HideValueTip() override { g_pValueTip->ShowWindow(SW_HIDE); }
     void SetValueTipText(const std::string& text) override {
         g_pValueTip->SetDlgItemText(IDC_VALUE_TIP_TEXT, text);

@@ -112,9 +112,8 @@ void ChooseSample(PanelView& view, int osc) {
 }
 
 // A knob or fader pressed: the press point, the value at the press, and the
-// tip at (tipX, tipY) of the view showing it in tip mode `tipMode`.
-void HoldValue(PanelView& view, const PanelControl& c, int32_t px, int32_t py, int tipX, int tipY,
-               int32_t tipMode) {
+// tip at (tipX, tipY) of the view showing it in the tip mode of its kind.
+void HoldValue(PanelView& view, const PanelControl& c, int32_t px, int32_t py, int tipX, int tipY) {
     g_panelDragStartX = px;
     g_panelDragStartY = py;
     if (c.target) {
@@ -123,7 +122,7 @@ void HoldValue(PanelView& view, const PanelControl& c, int32_t px, int32_t py, i
     }
     if (view.ValueTipExists()) {
         view.ShowValueTip(tipX, tipY);
-        g_valueTipMode = tipMode;
+        g_valueTipMode = ValueTipModeOf(c.kind);
         FormatPercentText(view);
     }
 }
@@ -134,7 +133,7 @@ int32_t MixerViewTop(const PanelControl& c) { return c.top - kMixerSpaceTop + g_
 
 void PressKnob(PanelView& view, const PanelControl& c, int row, int32_t x, int32_t y) {
     g_panelDragActive = 1;
-    HoldValue(view, c, x, y, PanelRowViewLeft(row) - 5, PanelRowViewTop(row) - 19, c.kind == kCtlBipolarKnob ? 1 : 2);
+    HoldValue(view, c, x, y, PanelRowViewLeft(row) - 5, PanelRowViewTop(row) - 19);
 }
 
 void PressSelector(PanelView& view, const PanelControl& c, int row, int32_t x, int32_t y) {
@@ -273,11 +272,11 @@ void PressPatternGrid(PanelView& view, int32_t x) {
 
 void PressMixerKnob(PanelView& view, const PanelControl& c, int32_t mx, int32_t my) {
     g_panelDragActive = 1;
-    HoldValue(view, c, mx, my, MixerViewLeft(c) - 7, MixerViewTop(c) - 19, c.kind == kCtlPanKnob ? 3 : 4);
+    HoldValue(view, c, mx, my, MixerViewLeft(c) - 7, MixerViewTop(c) - 19);
 }
 
 void PressFader(PanelView& view, const PanelControl& c, int32_t mx, int32_t my) {
-    HoldValue(view, c, mx, my, MixerViewLeft(c) - 7, MixerViewTop(c) - 16, 5);
+    HoldValue(view, c, mx, my, MixerViewLeft(c) - 7, MixerViewTop(c) - 16);
     const int32_t v = ReadActiveValue(c.target);
     const int32_t d = my - c.top;
     int32_t stepped;
@@ -354,7 +353,7 @@ void PanelButtonDown(PanelView& view, int32_t x, int32_t y) {
 
 void PanelButtonUp(PanelView& view) {
     view.ReleaseCapture();
-    g_valueTipMode = 0;
+    g_valueTipMode = kTipHidden;
     if (view.ValueTipExists()) view.HideValueTip();
     g_lastTweakData = -1;
     g_panelDragActive = 0;

@@ -55,9 +55,10 @@ public:
     // The select-sample dialog, modal, on g_selectedSampleOrSplit.
     virtual void RunSelectSampleDialog() = 0;
 
-    // The value tip: whether its window exists; placed with its top-left
-    // corner at (x, y) of the view's coordinates, 32 x 15, and shown without
-    // taking the focus; hidden; its text.
+    // The value tip: whether its window exists; placed at the 32 x 15 box
+    // whose top-left corner is (x, y) of the view's coordinates (as
+    // ValueTipCorner puts it) and shown without taking the focus; hidden;
+    // its text.
     virtual bool ValueTipExists() = 0;
     virtual void ShowValueTip(int x, int y) = 0;
     virtual void HideValueTip() = 0;

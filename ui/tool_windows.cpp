@@ -11,6 +11,7 @@
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
 #include "ui/knob_drag.h"
+#include "ui/view_globals.h"
 
 CBitmap g_splashBitmap;
 
@@ -82,9 +83,7 @@ CValueTipDlg::CValueTipDlg(CWnd* parent) : CDialog(IDD_VALUE_TIP, parent) {}
 
 std::vector<std::string> ValueTipTexts() {
     std::set<std::string> texts;
-    // Tip mode and the control kind whose drag range it shows.
-    constexpr std::pair<int32_t, int> kModes[] = {{1, 1}, {2, 2}, {3, 10}, {4, 11}, {5, 12}};
-    for (const auto& [mode, kind] : kModes)
+    for (const auto& [kind, mode] : kValueTipKinds)
         for (int32_t v = g_dragMin[kind]; v <= g_dragMax[kind]; ++v) texts.insert(PercentText(mode, v));
     for (int style = 0; style < int(std::size(kKnobStyleStrip)); ++style)
         for (uint32_t v = 0; v <= uint32_t(kMaxKnobValue); ++v) texts.insert(AutomationValueText(style, v));
@@ -106,6 +105,17 @@ bool CValueTipDlg::OnInitDialog() {
     SetClientSize(w, h);
     text->MoveWindow(0, 0, w, h, true);
     return true;
+}
+
+void ShowValueTipAt(const CWnd& over, CPoint box) {
+    if (!g_pValueTip || !g_pValueTip->IsWindow()) return;
+    CRect r, tip;
+    over.GetWindowRect(&r);
+    // The tip keeps the size it gave itself from its texts.
+    g_pValueTip->GetWindowRect(&tip);
+    const CPoint at = ValueTipCorner(CPoint(r.left + box.x, r.top + box.y), tip.Height());
+    g_pValueTip->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    g_pValueTip->ShowWindow(SW_SHOWNA);
 }
 
 void InstallUiHooks() {

@@ -31,6 +31,10 @@ public:
     explicit CValueTipDlg(CWnd* parent = nullptr);
     bool OnInitDialog() override;
 };
+// Shows the value tip without activating it (when its window exists), where
+// ValueTipCorner puts it for the 32 x 15 box at `box` of the window rectangle
+// of `over`.
+void ShowValueTipAt(const CWnd& over, CPoint box);
 // Every text the value tip can show: the panel's percentages of each tip mode
 // over its drag range and the automation panel's of each knob style.
 std::vector<std::string> ValueTipTexts();

@@ -19,6 +19,28 @@ TEST(PercentText, ModesAndTruncation) {
     for (const Case& c : cases) EXPECT_EQ(PercentText(c.mode, c.value), c.text) << c.mode << " " << c.value;
 }
 
+// The tip keeps the left and bottom edges of its 32 x 15 box, whatever its
+// height: a taller one grows upward, away from the control below the box.
+TEST(ValueTipCorner, KeepsTheBoxsLeftAndBottomEdges) {
+    struct Case {
+        CPoint box;
+        int height;
+        CPoint corner;
+    };
+    const Case cases[] = {
+        {{100, 50}, 15, {100, 50}},  // the box's own height
+        {{100, 50}, 19, {100, 46}},
+        {{-5, -19}, 22, {-5, -26}},  // above the window's top
+        {{310, 0}, 40, {310, -25}},
+        {{12, 40}, 11, {12, 44}},    // shorter: the bottom edge stays as well
+    };
+    for (const Case& c : cases) {
+        const CPoint at = ValueTipCorner(c.box, c.height);
+        EXPECT_EQ(at, c.corner) << c.box.x << "," << c.box.y << " " << c.height;
+        EXPECT_EQ(at.y + c.height, c.box.y + kValueTipBoxHeight);
+    }
+}
+
 TEST_F(PanelTest, KnobFollowsTheDistanceFromThePressPoint) {
     const int row = 9;  // FILTER reso, 0 .. 80
     g_liveKnobs[kParamFilterResonance] = 70;

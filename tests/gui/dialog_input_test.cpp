@@ -201,6 +201,32 @@ TEST_F(DialogInputTest, EnterInTheSongTitleClosesAndInTheCommentAddsALine) {
     EXPECT_EQ(g_songComment, "N/A\r\nx");
 }
 
+// While an input method composes in a field (GTK's own simple one here:
+// Ctrl+Shift+U and hex digits), Enter ends the composition in the field and
+// the dialog stays open; the next Enter runs "Close".
+TEST_F(DialogInputTest, EnterEndsAFieldsCompositionBeforeItClosesTheDialog) {
+    g_songTitle = "";
+    bool openAfterFirstEnter = false;
+    std::string title;
+    dialogScripts.push_back([&](CDialog& d) {
+        ShowForInput(d);
+        d.FocusControl(IDC_SONG_TITLE);
+        PumpMessages(50);
+        Keys("ctrl+shift+u e 9 Return");
+        openAfterFirstEnter = !d.HasEnded();
+        title = d.GetDlgItemText(IDC_SONG_TITLE);
+        if (d.HasEnded()) return;
+        Keys("Return");
+        EXPECT_TRUE(d.HasEnded());
+        if (!d.HasEnded()) d.PressEscape();
+        else EXPECT_EQ(d.GetResult(), IDOK);
+    });
+    EXPECT_TRUE(session_->frame->ExecuteCommand(ID_FILE_SONG_INFO));
+    EXPECT_TRUE(openAfterFirstEnter);
+    EXPECT_EQ(title, "\xc3\xa9");  // é
+    EXPECT_EQ(g_songTitle, title);
+}
+
 // Enter in the MIDI mapper by the control with the focus: from a field or a
 // drop-down list it runs "Close", the default button; a push button with the
 // focus is clicked itself.

@@ -156,8 +156,10 @@ TEST_F(PanelMouseTest, DraggedKnobShowsTheTipAndTheViewKeepsTheFocus) {
     CRect tip;
     g_pValueTip->GetWindowRect(&tip);
     const CPoint corner = Screen({g_panelControls[9].left + g_panelX, g_panelControls[9].top + g_panelY});
+    // However tall its font makes it, the tip ends where a 32 x 15 one at
+    // (-5, -19) from the knob's corner would: above the knob.
     EXPECT_EQ(tip.left, corner.x - 5);
-    EXPECT_EQ(tip.top, corner.y - 19);
+    EXPECT_EQ(tip.bottom, corner.y - 19 + 15);
     EXPECT_EQ(CWnd::GetFocus(), session_->view);
     Mouse("mouseup 1");
     EXPECT_FALSE(g_pValueTip->IsWindowVisible());

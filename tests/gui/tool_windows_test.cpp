@@ -373,7 +373,8 @@ TEST_F(ToolWindowTest, DragWhileStoppedWritesTheEditRow) {
     CRect panelRect, tipRect;
     panel.GetWindowRect(&panelRect);
     g_pValueTip->GetWindowRect(&tipRect);
-    EXPECT_EQ(tipRect.TopLeft(), CPoint(panelRect.left + 90 + 15, panelRect.top + 50));
+    EXPECT_EQ(tipRect.left, panelRect.left + 90 + 15);
+    EXPECT_EQ(tipRect.bottom, panelRect.top + 50 + 15);
 
     panel.OnPanelMouseMove(MK_LBUTTON, CPoint(at.x + 40, at.y - 30));  // up 30: 50
     EXPECT_EQ(g_tweakLaneData[3][row], 50);

@@ -11,6 +11,9 @@
 
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/native_windows.h"
+#include "tests/xvfb_screen.h"
+
+#include "platform/wx_bridge.h"
 
 #include "data/new_song_dlg.h"
 #include "data/song_file.h"
@@ -28,6 +31,8 @@ public:
     static inline int timerTicks = 0;
     static inline int panelPaints = 0;
     static inline CDialog* endAfterTicks = nullptr;
+    static inline int paints = 0;
+    static inline bool paintsGreen = false;  // the paint covers the whole view in green
     void OnKeyDown(UINT vk, UINT repeat, UINT flags) override {
         keys.push_back(vk);
         CSynthView::OnKeyDown(vk, repeat, flags);
@@ -37,6 +42,14 @@ public:
         CSynthView::ShowPatternGrid();
     }
     void PaintPanel() override { ++panelPaints; }
+    void OnPaint() override {
+        ++paints;
+        if (!paintsGreen) return CSynthView::OnPaint();
+        CPaintDC dc(this);
+        CRect all;
+        GetClientRect(&all);
+        dc.FillSolidRect(all, RGB(0, 255, 0));
+    }
     // The surfaces keep what a test put there.
     void DrawPatternGrid() override {}
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -50,8 +63,9 @@ public:
     }
     static void Reset() {
         keys.clear();
-        gridShows = timerTicks = panelPaints = deferredRedraws = 0;
+        gridShows = timerTicks = panelPaints = deferredRedraws = paints = 0;
         endAfterTicks = nullptr;
+        paintsGreen = false;
     }
 };
 
@@ -310,6 +324,30 @@ TEST_F(WindowTest, TheViewShowsItsSurfaces) {
     EXPECT_EQ(picture->GetPixelRgb(7 + 85, g_lowerPanelY + 18 + 58), 0u);
     g_songPlaying = 0;
     g_trackSongPos[0] = 0;
+}
+
+// A paint asked for a small part of the view, whose handler draws the whole
+// of it: all it drew reaches the screen (one more paint presents what lies
+// beyond the part asked for, without running the handler again).
+TEST_F(WindowTest, WhatThePaintHandlerDrawsBeyondTheInvalidPartReachesTheScreen) {
+    CWnd* view = session_->view;
+    PumpMessages(300);
+    const wxPoint corner = ToolkitOf(view)->ClientToScreen(wxPoint(0, 0));
+    auto onScreen = [&](int x, int y) {
+        const ScreenShot shot = ReadScreen();
+        return shot.width > corner.x + x ? shot.At(corner.x + x, corner.y + y) : 0xFFFFFFFFu;
+    };
+    constexpr uint32_t kGreen = 0x00FF00;
+    ASSERT_NE(onScreen(300, 100), kGreen);
+    const int paintsBefore = RecordingView::paints;
+    RecordingView::paintsGreen = true;
+    const CRect part(0, 0, 10, 10);
+    view->InvalidateRect(&part);
+    PumpMessages(300);
+    EXPECT_EQ(RecordingView::paints, paintsBefore + 1);
+    EXPECT_EQ(onScreen(5, 5), kGreen);
+    for (auto [x, y] : {std::pair{300, 100}, {20, 150}, {600, 20}})
+        EXPECT_EQ(onScreen(x, y), kGreen) << x << "," << y << ": drawn by the paint, not on the screen";
 }
 
 TEST_F(WindowTest, FocusIsTrackedAndLosingItRepaints) {
