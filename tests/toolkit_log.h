@@ -1,10 +1,12 @@
 // The warnings and critical messages the toolkit logs (GTK, GDK, GLib), kept
 // in order for the windowed tests to read: the test main installs the
 // writer once, before the toolkit starts; everything still goes on to the
-// default writer as well.
+// default writer as well. The test main's listener fails every test during
+// which the toolkit logged such a message.
 #pragma once
 
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <mutex>
@@ -53,3 +55,28 @@ inline GLogWriterOutput ToolkitLogWriter(GLogLevelFlags level, const GLogField* 
 }
 
 inline void InstallToolkitLogWriter() { g_log_set_writer_func(ToolkitLogWriter, nullptr, nullptr); }
+
+// Fails the test during which the toolkit logged a warning or a critical
+// message, naming each message; what it logs before the first test (while the
+// toolkit starts) fails the test program as a whole, and what it logs between
+// two tests the test that starts next. The test main reads what is logged
+// after the last test checked.
+class ToolkitLogListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestProgramStart(const ::testing::UnitTest&) override { Check("before the first test"); }
+    void OnTestStart(const ::testing::TestInfo&) override { Check("between two tests"); }
+    void OnTestEnd(const ::testing::TestInfo&) override { Check(nullptr); }
+    // How many messages it has checked.
+    size_t Checked() const { return checked_; }
+
+private:
+    void Check(const char* outside) {
+        const std::vector<std::string> logged = ToolkitMessagesSince(checked_);
+        checked_ += logged.size();
+        for (const std::string& m : logged) {
+            if (outside) ADD_FAILURE() << "the toolkit logged " << outside << ": " << m;
+            else ADD_FAILURE() << "the toolkit logged during the test: " << m;
+        }
+    }
+    size_t checked_ = 0;
+};

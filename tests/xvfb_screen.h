@@ -8,44 +8,58 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
-// The virtual display's picture, read from the XWD file Xvfb keeps of its
-// frame buffer; empty without one.
+// The virtual display's picture, or a region of it, read from the XWD file
+// Xvfb keeps of its frame buffer; empty without one.
 struct ScreenShot {
     int width = 0, height = 0;
     std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
     uint32_t At(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-inline ScreenShot ReadScreen() {
+// The w x h region at (x0, y0) of the virtual display's picture (w or h
+// below 0: up to the picture's edge), reading only its rows of the file, so
+// that a test can take pictures of a small region quickly one after another.
+// Empty without a frame buffer or where the region leaves the picture.
+inline ScreenShot ReadScreenRegion(int x0, int y0, int w, int h) {
     ScreenShot shot;
     const char* dir = std::getenv("MC_XVFB_FBDIR");
-    if (dir == nullptr) return shot;
+    if (dir == nullptr || x0 < 0 || y0 < 0) return shot;
     std::ifstream in(std::filesystem::path(dir) / "Xvfb_screen0", std::ios::binary);
-    std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unsigned char header[100];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return shot;
     auto word = [&](size_t i) {  // the header's fields are big-endian
-        const unsigned char* b = file.data() + i * 4;
+        const unsigned char* b = header + i * 4;
         return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
     };
-    if (file.size() < 100) return shot;
     const uint32_t headerSize = word(0), width = word(4), height = word(5), byteOrder = word(7);
     const uint32_t bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
     const size_t pixels = size_t(headerSize) + size_t(colours) * 12;
-    if (bitsPerPixel != 32 || file.size() < pixels + size_t(bytesPerLine) * height) return shot;
-    shot.width = int(width);
-    shot.height = int(height);
-    shot.rgb.resize(size_t(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const unsigned char* p = file.data() + pixels + size_t(y) * bytesPerLine + x * 4;
-            const uint32_t v = byteOrder == 0 ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
-                                              : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16;
-            shot.rgb[size_t(y) * width + x] = v;
+    if (bitsPerPixel != 32) return shot;
+    if (w < 0) w = int(width) - x0;
+    if (h < 0) h = int(height) - y0;
+    if (w <= 0 || h <= 0 || size_t(x0) + size_t(w) > width || size_t(y0) + size_t(h) > height) return shot;
+    std::vector<unsigned char> row(size_t(w) * 4);
+    std::vector<uint32_t> rgb(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        in.seekg(std::streamoff(pixels + size_t(y0 + y) * bytesPerLine + size_t(x0) * 4));
+        if (!in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()))) return shot;
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = row.data() + size_t(x) * 4;
+            rgb[size_t(y) * size_t(w) + size_t(x)] =
+                byteOrder == 0 ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                               : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16;
         }
+    }
+    shot.width = w;
+    shot.height = h;
+    shot.rgb = std::move(rgb);
     return shot;
 }
+
+// The whole picture.
+inline ScreenShot ReadScreen() { return ReadScreenRegion(0, 0, -1, -1); }
 
 // How many pixels of the w x h region at (x0, y0) differ between two pictures.
 inline int ChangedPixels(const ScreenShot& a, const ScreenShot& b, int x0, int y0, int w, int h) {

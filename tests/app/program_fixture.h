@@ -2,7 +2,8 @@
 // display and, where the machine has one, a JACK server with the dummy driver;
 // xdotool finds its windows and presses its keys, the display's frame buffer
 // (Xvfb's -fbdir, named by MC_XVFB_FBDIR) shows what it drew, and what it
-// printed on its error output is kept (and shown when a test fails).
+// printed on its error output is kept (and shown when a test fails); a
+// warning or critical message of the toolkit there fails the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -122,6 +123,8 @@ protected:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
+        const std::string complaints = ToolkitComplaints();
+        EXPECT_EQ(complaints, "") << "the toolkit logged warnings or critical messages in the program";
         if (HasFailure()) std::fprintf(stderr, "--- the program's error output:\n%s", ErrorOutput().c_str());
         fs::remove_all(root_);
     }
@@ -132,6 +135,11 @@ protected:
             ::chdir(folder.c_str());
             std::freopen((root_ / "stderr.txt").c_str(), "a", stderr);
             ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+            // The toolkit's settings (the file chooser's, for one) kept in
+            // memory: a test machine has no desktop session whose message bus
+            // the settings store (dconf) needs, and it warns at every change
+            // it cannot commit.
+            ::setenv("GSETTINGS_BACKEND", "memory", 1);
             if (!jack_.Name().empty()) ::setenv("JACK_DEFAULT_SERVER", jack_.Name().c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(MC_PROGRAM)};
             for (auto& a : args) argv.push_back(a.data());
@@ -206,12 +214,13 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // The toolkit's complaints among it: GLib-style warnings and critical
-    // messages of any domain ("Gtk-CRITICAL **: ...", "Gtk-WARNING **: ...").
+    // messages of any domain ("Gtk-CRITICAL **: ...", "Gtk-WARNING **: ...",
+    // "** (morvelcanopy:12): WARNING **: ..." without one).
     std::string ToolkitComplaints() const {
         std::istringstream in(ErrorOutput());
         std::string line, found;
         while (std::getline(in, line))
-            if (line.find("-CRITICAL **") != std::string::npos || line.find("-WARNING **") != std::string::npos)
+            if (line.find("CRITICAL **") != std::string::npos || line.find("WARNING **") != std::string::npos)
                 found += line + "\n";
         return found;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/real_input.h"
 
 #include "data/new_song_dlg.h"
 #include "host/midi_mapper_dlg.h"
@@ -46,33 +47,6 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         ASSERT_TRUE(OpenSession());
-    }
-    // Shows a dialog that a script holds and gives it the keyboard.
-    static void ShowForInput(CDialog& d) {
-        d.ShowWindow(SW_SHOW);
-        d.BringWindowToTop();
-        PumpMessages(100);
-        const std::string cmd = "xdotool search --sync --onlyvisible --name '^" + d.GetWindowText() +
-                                "$' windowfocus --sync %1 >/dev/null 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        PumpMessages(100);
-    }
-    static void Keys(const std::string& keys) {
-        ASSERT_EQ(std::system(("xdotool key --delay 40 " + keys).c_str()), 0);
-        PumpMessages(200);
-    }
-    // A click on an up-down's up or down arrow: the toolkit draws them side
-    // by side (down, up) in a control wider than tall, else up above down.
-    static void ClickArrow(CDialog& d, int id, bool up) {
-        wxWindow* w = ToolkitOf(d.GetDlgItem(id));
-        ASSERT_NE(w, nullptr);
-        const wxRect r = w->GetScreenRect();
-        const bool across = r.width > r.height;
-        const int x = r.x + (across ? r.width * (up ? 3 : 1) / 4 : r.width / 2);
-        const int y = r.y + (across ? r.height / 2 : r.height * (up ? 1 : 3) / 4);
-        const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        PumpMessages(300);
     }
 };
 

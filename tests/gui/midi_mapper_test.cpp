@@ -1,8 +1,9 @@
 // The MIDI mapper from the Options menu: its rows filled from the channel
 // map without changing it, every edit written at once and marking the song,
 // the total with its warning, lists greyed at 0 voices, the top-bar button
-// held while it runs, and "Help".
+// held while it runs, "Help", and the up-downs under real clicks.
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/real_input.h"
 
 #include "host/midi_mapper_dlg.h"
 #include "res/resource_ids.h"
@@ -129,4 +130,42 @@ TEST_F(MidiMapperDlgTest, CloseWithAnEmptyVoicesFieldAsksForAnIntegerAndStaysOpe
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Please enter an integer.");
     EXPECT_EQ(int32_t(g_channelPolyphony[3]), 0);
+}
+
+// The up-down steps from the number in its field, typed there by the user,
+// not from where it last stood itself: one click on the up arrow shows the
+// typed number plus one, one on the down arrow the typed number again, and
+// the channel map follows each. The up-down stood at 4 before the typing.
+TEST_F(MidiMapperDlgTest, OneClickOnAnArrowStepsTheTypedNumberByOne) {
+    const struct {
+        const char* typed;
+        int stepped;
+    } cases[] = {{"12", 13}, {"31", 32}};
+    const int field = IDC_MAPPER_VOICES_1 + 2, spin = IDC_MAPPER_SPIN_1 + 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        g_channelPolyphony[2] = 4;
+        std::vector<std::string> shown;
+        std::vector<int32_t> mapped;
+        auto note = [&](CDialog& d) {
+            shown.push_back(d.GetDlgItemText(field));
+            mapped.push_back(int32_t(g_channelPolyphony[2]));
+        };
+        Run([&](CDialog& d) {
+            ShowForInput(d);
+            d.FocusControl(field);
+            std::string digits;
+            for (const char* p = c.typed; *p; ++p) digits += std::string(" ") + *p;
+            Keys("ctrl+a" + digits);
+            note(d);
+            ClickArrow(d, spin, true);
+            note(d);
+            ClickArrow(d, spin, false);
+            note(d);
+            d.PressEscape();
+        });
+        const int typed = std::atoi(c.typed);
+        EXPECT_EQ(shown, (std::vector<std::string>{c.typed, std::to_string(c.stepped), c.typed}));
+        EXPECT_EQ(mapped, (std::vector<int32_t>{typed, c.stepped, typed}));
+    }
 }

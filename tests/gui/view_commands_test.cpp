@@ -1,6 +1,9 @@
 // The view's commands for the steps per beat, the instrument files, the sound
 // commands, the help and the web page: each run as the menu runs it, its dialog
 // scripted.
+#include <wx/filesys.h>
+#include <wx/mimetype.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -23,6 +26,35 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
+
+// The toolkit's MIME table as some systems have it, for as long as it lives:
+// ".htm" named application/xhtml+xml (the shared-mime-info database lists
+// ".htm" under that type as well as under text/html), which the viewer would
+// show as source. The toolkit reads that database only from the system's own
+// folders, so the table is set up here, in the process, whatever the machine
+// has; the type the table gave ".htm" before comes back at the end. The entry
+// carries a command to open such a file, which makes it the one the table
+// picks among the types of one extension.
+class HtmAsXhtml {
+public:
+    HtmAsXhtml() {
+        // The first look-up also brings in the toolkit's own fallback types,
+        // text/html for ".htm" among them, before the entry below.
+        before_ = wxFileSystemHandler::GetMimeTypeFromExt(wxS("page.htm"));
+        Name(wxS("application/xhtml+xml"));
+    }
+    ~HtmAsXhtml() { Name(before_); }
+    HtmAsXhtml(const HtmAsXhtml&) = delete;
+    HtmAsXhtml& operator=(const HtmAsXhtml&) = delete;
+
+private:
+    static void Name(const wxString& type) {
+        if (type.empty()) return;
+        delete wxTheMimeTypesManager->Associate(
+            wxFileTypeInfo(type, wxS("true %s"), wxString(), wxS("page"), wxS("htm"), wxS("HTM"), nullptr));
+    }
+    wxString before_;
+};
 
 class ViewCommandsTest : public SessionTest {
 protected:
@@ -303,8 +335,12 @@ TEST_F(ViewCommandsTest, TheViewerShowsAContextsPageAndQuits) {
 }
 
 // Every page reads as HTML whatever type the system's table gives its file
-// name: the viewer lays out its text, no markup shows.
+// name, application/xhtml+xml included: the viewer lays out its text, no
+// markup shows.
 TEST_F(ViewCommandsTest, TheViewerLaysOutEveryPageAsHtml) {
+    const HtmAsXhtml table;
+    ASSERT_EQ(wxFileSystemHandler::GetMimeTypeFromExt(wxS("contents.htm")).utf8_string(), "application/xhtml+xml")
+        << "the toolkit's table was not set up";
     const struct {
         int context;
         const char* heading;
