@@ -5,6 +5,7 @@
 // where there is none, unless the focused control takes the key itself (a
 // multi-line edit); a click on a drop-down list's box opens the list below
 // the box, from its first entry, no taller than its template allows.
+#include <wx/choice.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -346,7 +347,7 @@ TEST_F(DialogInputTest, ADropDownListOpensFromItsBoxWithItsFirstEntryOnTop) {
             PumpMessages(300);
             for (const ControlResource& r : FindDialogResource(d.GetTemplateId())->controls)
                 if (r.id == c.id) templateHeight = r.cy;
-            count = static_cast<CComboBox*>(d.GetDlgItem(c.id))->GetCount();
+            if (auto* choice = dynamic_cast<wxChoice*>(box)) count = int(choice->GetCount());
             const wxRect r = box->GetScreenRect();
             const ScreenShot before = ReadScreen();
             ASSERT_GT(before.width, 0);
