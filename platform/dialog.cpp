@@ -16,6 +16,7 @@
 #include "platform/control_bridge.h"
 #include "platform/controls.h"
 #include "platform/dialog_layout.h"
+#include "platform/drop_down_list.h"
 #include "platform/framework.h"
 #include "platform/resources.h"
 #include "platform/wx_bridge.h"
@@ -644,6 +645,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
                 // The template's height is the open list's: closed, the box
                 // takes the toolkit's own.
                 auto* cb = new wxChoice(dlg, wid, pos, wxSize(size.x, wxDefaultCoord));
+                OpenListBelowBox(cb, size.y);
                 for (const std::string& item : c.items) cb->Append(wxString::FromUTF8(item));
                 const int id = c.id;
                 cb->Bind(wxEVT_CHOICE, [this, id](wxCommandEvent&) { SendControlCommand(id, CBN_SELENDOK); });

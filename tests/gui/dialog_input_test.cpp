@@ -1,23 +1,33 @@
 // Dialogs under real input on the virtual display: a click on an up-down
 // arrow, or an arrow key in its buddy, is one step (told to the dialog before
-// it happens, refusable), and Enter, whatever control has the focus, runs a
+// it happens, refusable); Enter, whatever control has the focus, runs a
 // focused push button, else the default button, or ends the dialog as OK
 // where there is none, unless the focused control takes the key itself (a
-// multi-line edit).
+// multi-line edit); a click on a drop-down list's box opens the list below
+// the box, from its first entry, no taller than its template allows.
+#include <wx/choice.h>
 #include <wx/window.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/real_input.h"
+#include "tests/xvfb_screen.h"
 
 #include "data/new_song_dlg.h"
 #include "host/midi_mapper_dlg.h"
 #include "platform/controls.h"
+#include "platform/resources.h"
 #include "platform/wx_bridge.h"
 #include "res/resource_ids.h"
+#include "shared/channel_map.h"
+#include "shared/mixer.h"
+#include "ui/effects_dlg.h"
 #include "ui/select_command_dlg.h"
 
 namespace {
@@ -49,6 +59,66 @@ protected:
         ASSERT_TRUE(OpenSession());
     }
 };
+
+// A drop-down list opened by a click on its box, as the screen shows it.
+struct OpenedList {
+    wxRect box;   // the closed box on the screen
+    wxRect list;  // what changed above or below the box: the open list
+    bool changedOnTheOtherSide = false;  // anything changed on the box's other side too
+    int rowHeight = 0;                   // the chosen entry's highlight, from the list's top
+    int firstRowTop = 0;                 // where that highlight starts
+    bool firstRowHasText = false;
+};
+
+// The rectangle of the pixels that differ between two pictures within `area`.
+wxRect ChangedArea(const ScreenShot& a, const ScreenShot& b, const wxRect& area) {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = area.y; y < area.GetBottom() + 1; ++y)
+        for (int x = area.x; x < area.GetRight() + 1; ++x)
+            if (a.At(x, y) != b.At(x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return right < 0 ? wxRect() : wxRect(wxPoint(left, top), wxPoint(right, bottom));
+}
+
+// Reads the open list off the screen: the columns around the box, above and
+// below it, compared with the screen before the click; in the list, the
+// first run of rows whose right edge (past any text) has a colour other
+// than the list's own is the highlighted, chosen entry.
+OpenedList ReadOpenedList(const ScreenShot& before, const ScreenShot& after, const wxRect& box) {
+    OpenedList o;
+    o.box = box;
+    const int left = std::max(0, box.x - box.width), right = std::min(after.width, box.GetRight() + 1 + box.width);
+    const wxRect above(left, 0, right - left, box.y);
+    const wxRect below(left, box.GetBottom() + 1, right - left, after.height - box.GetBottom() - 1);
+    const wxRect up = ChangedArea(before, after, above), down = ChangedArea(before, after, below);
+    o.list = down.IsEmpty() ? up : down;
+    o.changedOnTheOtherSide = !up.IsEmpty() && !down.IsEmpty();
+    if (o.list.height < 3) return o;
+    const int x = o.list.GetRight() - 4;
+    std::map<uint32_t, int> counts;
+    for (int y = o.list.y; y <= o.list.GetBottom(); ++y) ++counts[after.At(x, y)];
+    const uint32_t background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    for (int y = o.list.y; y <= o.list.GetBottom(); ++y) {
+        const uint32_t c = after.At(x, y);
+        if (c == background) continue;
+        int end = y;
+        while (end + 1 <= o.list.GetBottom() && after.At(x, end + 1) == c) ++end;
+        if (end - y + 1 < 8) {  // a border line, not an entry
+            y = end;
+            continue;
+        }
+        o.firstRowTop = y;
+        o.rowHeight = end - y + 1;
+        for (int ty = y; ty <= end && !o.firstRowHasText; ++ty)
+            for (int tx = o.list.x + 3; tx < x && !o.firstRowHasText; ++tx) o.firstRowHasText = after.At(tx, ty) != c;
+        break;
+    }
+    return o;
+}
+
 
 }  // namespace
 
@@ -234,5 +304,93 @@ TEST_F(DialogInputTest, EnterRunsTheFocusedPushButtonOrElseTheDefaultOne) {
         for (const std::string& t : trace)
             if (t.rfind("help ", 0) == 0) helps.push_back(t);
         EXPECT_EQ(helps, c.helps);
+    }
+}
+
+// A click on a drop-down list's box opens the list below the box (above it
+// only where the screen has no room below), nothing on the box's other side
+// changing; its first entry, the chosen one here, is its top row; it shows
+// all its entries, or as many as the template's open height holds below the
+// box, a line of the dialog font (8 units) an entry, and scrolls the rest.
+TEST_F(DialogInputTest, ADropDownListOpensFromItsBoxWithItsFirstEntryOnTop) {
+    const struct {
+        const char* name;
+        bool effects;  // the effects dialog's unit 1 type, else the MIDI mapper
+        int id;
+        int entries;
+        bool nearTheFoot;  // the dialog moved down until the list has no room below the box
+    } cases[] = {
+        {"100 instruments", false, IDC_MAPPER_SOUND_1, 100, false},
+        {"100 instruments at the screen's foot", false, IDC_MAPPER_SOUND_1 + 15, 100, true},
+        {"12 effect types", true, IDC_FX1_TYPE, 12, false},
+    };
+    for (int c = 0; c < kMidiChannels; ++c) {
+        g_channelSound[c] = 0;  // "Use Program Change", the first entry
+        g_channelPolyphony[c] = 1;
+    }
+    g_effectSettings.fxType[0] = 0;  // "Off", the first entry
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedList o;
+        int templateHeight = 0, count = 0;
+        dialogScripts.push_back([&](CDialog& d) {
+            ShowForInput(d);
+            wxWindow* box = ToolkitOf(d.GetDlgItem(c.id));
+            if (c.nearTheFoot) {
+                wxWindow* dlg = ToolkitOf(&d);
+                const int footRoom = box->GetScreenRect().height * 2;
+                dlg->Move(dlg->GetPosition() +
+                          wxPoint(0, wxGetDisplaySize().y - footRoom - box->GetScreenRect().GetBottom()));
+            }
+            d.FocusControl(c.id);
+            ASSERT_EQ(std::system("xdotool mousemove 1279 1023"), 0);
+            PumpMessages(300);
+            for (const ControlResource& r : FindDialogResource(d.GetTemplateId())->controls)
+                if (r.id == c.id) templateHeight = r.cy;
+            if (auto* choice = dynamic_cast<wxChoice*>(box)) count = int(choice->GetCount());
+            const wxRect r = box->GetScreenRect();
+            const ScreenShot before = ReadScreen();
+            ASSERT_GT(before.width, 0);
+            const std::string click = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
+                                      std::to_string(r.y + r.height / 2) + " click 1";
+            ASSERT_EQ(std::system(click.c_str()), 0);
+            // The list is up once the screen around the box stops changing.
+            ScreenShot after;
+            for (int i = 0; i < 50; ++i) {
+                PumpMessages(100);
+                ScreenShot now = ReadScreen();
+                const bool settled =
+                    !after.rgb.empty() && now.rgb == after.rgb && !ReadOpenedList(before, now, r).list.IsEmpty();
+                after = std::move(now);
+                if (settled) break;
+            }
+            o = ReadOpenedList(before, after, r);
+            Keys("Escape");  // closes the list
+            d.PressEscape();
+        });
+        if (c.effects) {
+            CEffectsDlg dlg;
+            dlg.DoModal();
+        } else {
+            EXPECT_TRUE(session_->frame->ExecuteCommand(ID_OPTIONS_MIDI_MAPPER));
+        }
+        ASSERT_EQ(count, c.entries);
+        ASSERT_FALSE(o.list.IsEmpty());
+        EXPECT_FALSE(o.changedOnTheOtherSide);
+        // Against the box: below it, or above it at the foot; never over it.
+        if (c.nearTheFoot) EXPECT_EQ(o.list.GetBottom() + 1, o.box.y);
+        else EXPECT_EQ(o.list.y, o.box.GetBottom() + 1);
+        EXPECT_EQ(o.list.x, o.box.x);
+        EXPECT_GE(o.list.width, o.box.width);
+        // The first entry on top: only the list's edge (and its idle upward
+        // scroll arrow, when it scrolls) above it, less than an entry.
+        ASSERT_GT(o.rowHeight, 0);
+        EXPECT_TRUE(o.firstRowHasText);
+        EXPECT_LT(o.firstRowTop - o.list.y, o.rowHeight);
+        // All entries, or as many as the template's open height holds.
+        const int shown = std::min(c.entries, (DialogUnitsToPixelsY(templateHeight) - o.box.height) /
+                                                  DialogUnitsToPixelsY(8));
+        EXPECT_GE(o.list.height, shown * o.rowHeight);
+        EXPECT_LT(o.list.height, (shown + 1) * o.rowHeight);
     }
 }
