@@ -17,6 +17,7 @@
 #include "platform/controls.h"
 #include "platform/dialog_layout.h"
 #include "platform/drop_down_list.h"
+#include "platform/list_tabs.h"
 #include "platform/framework.h"
 #include "platform/resources.h"
 #include "platform/wx_bridge.h"
@@ -107,9 +108,14 @@ BridgeDialog::~BridgeDialog() {
 
 namespace {
 
-// A list box that remembers whether it expands tabs. Space only selects the
-// row under the cursor, as a one-choice list does: the toolkit's list would
-// take it as a double click (row activation).
+// The default tab stops of a list box that expands tabs: every 32 dialog
+// units (8 average characters of the dialog font).
+constexpr int kListTabStopDlu = 32;
+
+// A list box, with its rows' tabs drawn at the default tab stops when it
+// expands tabs. Space only selects the row under the cursor, as a one-choice
+// list does: the toolkit's list would take it as a double click (row
+// activation).
 class BridgeListBox : public wxListBox {
 public:
     BridgeListBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style, bool tabs)
@@ -118,6 +124,10 @@ public:
             const int key = e.GetKeyCode();
             e.Skip(!((key == WXK_SPACE || key == WXK_NUMPAD_SPACE) && e.GetModifiers() == wxMOD_NONE));
         });
+        if (expandsTabs) DrawTabsAtStops(this, DialogUnitsToPixelsX(kListTabStopDlu));
+    }
+    ~BridgeListBox() override {
+        if (expandsTabs) StopDrawingTabs(this);
     }
     bool expandsTabs;
 };
@@ -369,19 +379,6 @@ void CButton::SetCheck(int check) {
     else if (auto* c = dynamic_cast<wxCheckBox*>(w)) c->SetValue(check != 0);
 }
 
-std::string ExpandTabs(const std::string& text, size_t stop) {
-    std::string out;
-    for (char ch : text) {
-        if (ch != '\t') {
-            out += ch;
-            continue;
-        }
-        do out += ' ';
-        while (out.size() % stop != 0);
-    }
-    return out;
-}
-
 int CComboBox::AddString(const std::string& text) {
     auto* c = dynamic_cast<wxChoice*>(ToolkitOf(this));
     return c ? c->Append(wxString::FromUTF8(text)) : -1;
@@ -438,9 +435,8 @@ int CComboBox::SelectString(int startAfter, const std::string& prefix) {
 }
 
 int CListBox::AddString(const std::string& text) {
-    auto* l = dynamic_cast<BridgeListBox*>(ToolkitOf(this));
-    if (!l) return -1;
-    return l->Append(wxString::FromUTF8(l->expandsTabs ? ExpandTabs(text) : text));
+    auto* l = dynamic_cast<wxListBox*>(ToolkitOf(this));
+    return l ? l->Append(wxString::FromUTF8(text)) : -1;
 }
 
 int CListBox::GetCount() const {

@@ -104,16 +104,17 @@ private:
 // A single-selection list box. Its selection change reaches the dialog's
 // command table under the list's id (the selection-change notification) when
 // the template gives it CS_NOTIFY; a change made by the program sends none.
-// With CS_TABSTOPS a tab in a row moves the text on to the next default tab
-// stop (every 8 characters): the row is shown with the tabs expanded to
-// blanks, in the dialog's font.
+// With CS_TABSTOPS a tab in a row moves the text after it on to the next
+// default tab stop, every 32 dialog units (8 average characters of the
+// dialog's font) from the start of the row's text, so that the text after
+// the tabs forms columns; the row keeps its tabs.
 class CListBox : public CControl {
 public:
     int AddString(const std::string& text);  // the new row's index
     int GetCount() const;
     int SetCurSel(int index);  // -1 when the index is out of range
     int GetCurSel() const;     // -1 when no row is selected
-    std::string GetText(int index) const;  // the row as shown
+    std::string GetText(int index) const;  // the row as added, tabs included
 };
 
 // A drop-down list (no edit field). A choice the user confirms reaches the
@@ -132,9 +133,6 @@ public:
     int FindString(int startAfter, const std::string& prefix) const;
     int SelectString(int startAfter, const std::string& prefix);
 };
-
-// A row's text with its tabs expanded to stops every `stop` characters.
-std::string ExpandTabs(const std::string& text, size_t stop = 8);
 
 class CDialog : public CWnd {
 public:

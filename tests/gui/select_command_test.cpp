@@ -1,17 +1,170 @@
-// The select-command dialog on the virtual display: its rows with the tab
-// columns lined up, the row selected on entry (the extended commands included),
-// the row selected last returned however the dialog closes, and its place
-// beside the grid cursor in both layouts.
+// The select-command dialog on the virtual display: its rows as the display
+// shows them, the descriptions after the tabs in one column at the list's
+// tab stop, the row selected on entry (the extended commands included), the
+// row selected last returned however the dialog closes, and its place and
+// size beside the grid cursor in both layouts.
+#include <dlfcn.h>
+
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/window.h>
 
-#include "tests/gui/gui_fixture.h"
+#include <set>
+#include <string>
+#include <type_traits>
 
+#include "tests/gui/gui_fixture.h"
+#include "tests/xvfb_screen.h"
+
+#include "platform/resources.h"
 #include "platform/wx_bridge.h"
 #include "res/resource_ids.h"
 #include "ui/select_command_dlg.h"
 
 namespace {
+
+// The toolkit calls (from the toolkit library the program has loaded) that
+// tell where the list's tree view drew a row on the screen.
+struct ToolkitRect {
+    int x, y, width, height;
+};
+struct TreeCalls {
+    void* (*getColumn)(void*, int) = nullptr;
+    void (*backgroundArea)(void*, void*, void*, ToolkitRect*) = nullptr;
+    void* (*binWindow)(void*) = nullptr;
+    int (*windowOrigin)(void*, int*, int*) = nullptr;
+    int (*windowWidth)(void*) = nullptr;
+    int (*windowHeight)(void*) = nullptr;
+    void* (*pathFromString)(const char*) = nullptr;
+    void (*freePath)(void*) = nullptr;
+    bool ok = false;
+
+    static const TreeCalls& Get() {
+        static const TreeCalls calls = [] {
+            TreeCalls c;
+            auto find = [](auto& fn, const char* name) {
+                fn = reinterpret_cast<std::decay_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
+                return fn != nullptr;
+            };
+            c.ok = find(c.getColumn, "gtk_tree_view_get_column") &&
+                   find(c.backgroundArea, "gtk_tree_view_get_background_area") &&
+                   find(c.binWindow, "gtk_tree_view_get_bin_window") &&
+                   find(c.windowOrigin, "gdk_window_get_origin") && find(c.windowWidth, "gdk_window_get_width") &&
+                   find(c.windowHeight, "gdk_window_get_height") &&
+                   find(c.pathFromString, "gtk_tree_path_new_from_string") && find(c.freePath, "gtk_tree_path_free");
+            return c;
+        }();
+        return calls;
+    }
+    // Where the list drew a row, on the screen; empty while the row is not
+    // wholly in view.
+    wxRect RowOnScreen(wxListBox* list, int row) const {
+        void* column = getColumn(list->m_treeview, 0);
+        void* path = pathFromString(std::to_string(row).c_str());
+        ToolkitRect area{};
+        backgroundArea(list->m_treeview, path, column, &area);
+        freePath(path);
+        void* bin = binWindow(list->m_treeview);
+        int x = 0, y = 0;
+        windowOrigin(bin, &x, &y);
+        if (area.y < 0 || area.y + area.height > windowHeight(bin)) return {};
+        return {x + area.x, y + area.y, area.width, area.height};
+    }
+    // The screen column just right of the rows' visible part.
+    int VisibleRight(wxListBox* list) const {
+        void* bin = binWindow(list->m_treeview);
+        int x = 0, y = 0;
+        windowOrigin(bin, &x, &y);
+        return x + windowWidth(bin);
+    }
+};
+
+// The screen once the toolkit has done what it was asked to: two pictures in
+// a row alike where `where` says, and `where` the same for both (a list
+// scrolls a moment after it is asked to). Gives the picture and the place.
+template <class Where>
+std::pair<ScreenShot, wxRect> SettledScreen(Where where) {
+    ScreenShot before = ReadScreen();
+    wxRect place = where();
+    for (int i = 0; i < 100; ++i) {
+        PumpMessages(20);
+        ScreenShot now = ReadScreen();
+        const wxRect r = where();
+        if (now.width > 0 && before.width == now.width && r == place && !r.IsEmpty() &&
+            ChangedPixels(before, now, r.x, r.y, r.width, r.height) == 0)
+            return {now, r};
+        before = std::move(now);
+        place = r;
+    }
+    return {before, place};
+}
+
+inline int Luma(uint32_t rgb) { return (((rgb >> 16) & 0xff) * 3 + ((rgb >> 8) & 0xff) * 6 + (rgb & 0xff)) / 10; }
+
+// Text drawn in a band: which of its pixel columns are dark, a pixel being
+// dark when nearer to the darkest pixel of the band than to its background
+// (so that a text colour other than black counts as black does).
+struct InkColumns {
+    std::vector<bool> dark;
+    // The first dark column from `from` on; -1 when there is none.
+    int FirstDark(int from) const {
+        for (int x = std::max(from, 0); x < int(dark.size()); ++x)
+            if (dark[size_t(x)]) return x;
+        return -1;
+    }
+    // The first dark column after a gap of at least `gap` light columns that
+    // follows ink at or after `from`; -1 when there is none.
+    int FirstDarkAfterGap(int from, int gap) const {
+        int light = 0;
+        for (int x = FirstDark(from); x >= 0 && x < int(dark.size()); ++x) {
+            if (!dark[size_t(x)]) ++light;
+            else if (light >= gap) return x;
+            else light = 0;
+        }
+        return -1;
+    }
+};
+
+template <class PixelAt>
+InkColumns ColumnsOf(int width, int height, PixelAt at) {
+    int darkest = 255, lightest = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            darkest = std::min(darkest, Luma(at(x, y)));
+            lightest = std::max(lightest, Luma(at(x, y)));
+        }
+    InkColumns ink;
+    ink.dark.assign(size_t(width), false);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            if (2 * Luma(at(x, y)) < darkest + lightest) ink.dark[size_t(x)] = true;
+    return ink;
+}
+
+// How far right of where a text is drawn its first dark pixel column lies,
+// drawn by the toolkit in `font`, dark on white.
+int InkOffset(const wxFont& font, const wxString& text) {
+    constexpr int kMargin = 10;
+    wxMemoryDC measure;
+    measure.SetFont(font);
+    const wxSize extent = measure.GetTextExtent(text);
+    wxBitmap bitmap(extent.x + 2 * kMargin, extent.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText(text, kMargin, 0);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const InkColumns ink = ColumnsOf(image.GetWidth(), image.GetHeight(), [&](int x, int y) {
+        return uint32_t(image.GetRed(x, y)) << 16 | uint32_t(image.GetGreen(x, y)) << 8 | image.GetBlue(x, y);
+    });
+    const int first = ink.FirstDark(0);
+    return first < 0 ? -1 : first - kMargin;
+}
 
 class SelectCommandTest : public GuiTest {
 protected:
@@ -38,23 +191,59 @@ protected:
     std::unique_ptr<Session> session_;
 };
 
-TEST_F(SelectCommandTest, RowsLineUpAtTheTabStop) {
-    g_curCommand = 0;
-    Run([](CSelectCommandDlg& d) {
+TEST_F(SelectCommandTest, TheDescriptionsStandInOneColumnAtTheTabStop) {
+    const TreeCalls& tree = TreeCalls::Get();
+    ASSERT_TRUE(tree.ok) << "toolkit calls not found";
+    g_curCommand = 0;  // the selected row, drawn light on dark, has no tab
+    Run([&](CSelectCommandDlg& d) {
         EXPECT_EQ(d.GetWindowText(), "Select command");
         ASSERT_EQ(d.m_commandList.GetCount(), kCommandListRows);
+        // The rows keep their tabs; only the drawing expands them.
         EXPECT_EQ(d.m_commandList.GetText(0), " No command");
-        EXPECT_EQ(d.m_commandList.GetText(9), " cmd. 'F'           Set filter cutoff mod.value");
-        for (int row = 1; row <= 14; ++row) {
-            SCOPED_TRACE(row);
-            const std::string text = d.m_commandList.GetText(row);
-            EXPECT_EQ(text.find('\t'), std::string::npos);
-            EXPECT_EQ(text.find_first_not_of(' ', 10), 20u);  // every description in one column
-        }
+        EXPECT_EQ(d.m_commandList.GetText(9), " cmd. 'F' \t    Set filter cutoff mod.value");
         EXPECT_EQ(d.m_commandList.GetText(17), " cmd. 'X03'  Retrigger User Envelope");
+
+        ToolkitOf(&d)->Show();
+        auto* list = dynamic_cast<wxListBox*>(ToolkitOf(d.GetDlgItem(IDC_COMMAND_LIST)));
+        ASSERT_NE(list, nullptr);
+        const wxFont font = list->GetFont();
+        // The default stops: every 32 dialog units, 8 average characters.
+        const int stop = DialogUnitsToPixelsX(32);
+        // Every row with a tab begins " cmd. '": its text starts where the
+        // first dark pixel lies, less the ink offset of those letters.
+        const int cmdInk = InkOffset(font, " cmd. '");
+        // Within " cmd. 'T' " no gap is as wide as the four blanks that
+        // begin each description.
+        const int gap = list->GetTextExtent("    ").x;
+        std::set<int> columns;
+        for (int row = 1; row < kCommandListRows; ++row) {
+            const std::string text = kCommandListTexts[row];
+            SCOPED_TRACE(testing::Message() << "row " << row << ": " << text);
+            list->SetFirstItem(row);
+            const auto [screen, band] = SettledScreen([&] { return tree.RowOnScreen(list, row); });
+            ASSERT_FALSE(band.IsEmpty()) << "row not in view";
+            ASSERT_GT(screen.width, 0) << "no picture of the display";
+            const InkColumns ink = ColumnsOf(band.width, band.height,
+                                             [&](int x, int y) { return screen.At(band.x + x, band.y + y); });
+            // The whole row shows, clear of the scroll bar.
+            int last = int(ink.dark.size()) - 1;
+            while (last >= 0 && !ink.dark[size_t(last)]) --last;
+            EXPECT_LE(band.x + last, tree.VisibleRight(list) - 16) << "row cut";
+            const size_t tab = text.find('\t');
+            if (tab == std::string::npos) continue;  // the extended commands: no tab
+            const int first = ink.FirstDark(0);
+            const int description = ink.FirstDarkAfterGap(first, gap);
+            ASSERT_GE(first, 0);
+            ASSERT_GT(description, first);
+            const int textStart = first - cmdInk;
+            const int column = description - InkOffset(font, wxString::FromUTF8(text.substr(tab + 1)));
+            EXPECT_EQ(column - textStart, stop) << "the description starts " << column - textStart
+                                                << " px after the row's text, the stop is " << stop;
+            columns.insert(column);
+        }
+        EXPECT_EQ(columns.size(), 1u) << "the descriptions start at " << columns.size() << " places";
         d.PressEscape();
     });
-    EXPECT_EQ(ExpandTabs("ab\tc\t\td", 4), "ab  c       d");
 }
 
 TEST_F(SelectCommandTest, TheRowSelectedLastIsReturnedHoweverItCloses) {
@@ -116,11 +305,6 @@ TEST_F(SelectCommandTest, ItOpensBesideTheCursorColumn) {
             d.GetWindowRect(&r);
             EXPECT_EQ(r.right - r.left, created.right - created.left);
             EXPECT_EQ(r.bottom - r.top, created.bottom - created.top);
-            auto* list = dynamic_cast<wxListBox*>(ToolkitOf(d.GetDlgItem(IDC_COMMAND_LIST)));
-            ASSERT_NE(list, nullptr);
-            for (unsigned row = 0; row < list->GetCount(); ++row)
-                EXPECT_LE(list->GetTextExtent(list->GetString(row)).x, list->GetClientSize().x - 16)
-                    << "row " << row << " cut: " << list->GetString(row);
             d.PressEscape();
         });
     }
