@@ -294,11 +294,18 @@ TEST_F(SelectCommandTest, ItOpensBesideTheCursorColumn) {
             d.GetWindowRect(&r);
             EXPECT_EQ(r.left - view.left, c.dx);
             EXPECT_EQ(r.top - view.top, c.dy);
-            // At least 286 x 160 pixels, and never smaller than the template
-            // in the dialog font, whose list shows every row whole.
+            // 286 x 160 pixels, or the template's size in the dialog font
+            // (with the window's frame) where that is larger.
             const CRect created = r;
-            EXPECT_GE(r.right - r.left, 286);
-            EXPECT_GE(r.bottom - r.top, 160);
+            CRect client;
+            d.GetClientRect(&client);
+            const DialogResource* res = FindDialogResource(IDD_SELECT_COMMAND);
+            ASSERT_NE(res, nullptr);
+            const int frameX = r.Width() - client.Width(), frameY = r.Height() - client.Height();
+            EXPECT_EQ(r.Width(), std::max(286, DialogUnitsToPixelsX(res->cx) + frameX))
+                << "template " << res->cx << " units, frame " << frameX;
+            EXPECT_EQ(r.Height(), std::max(160, DialogUnitsToPixelsY(res->cy) + frameY))
+                << "template " << res->cy << " units, frame " << frameY;
             // The toolkit keeps that size when the window shows.
             ToolkitOf(&d)->Show();
             PumpMessages(40);
