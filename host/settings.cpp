@@ -1,5 +1,6 @@
 // The settings store: every value read once at start-up with its default, and
 // written back once at exit, in the same order, section by section.
+#include <limits>
 #include <string>
 
 #include "host/audio_device.h"
@@ -80,6 +81,14 @@ std::string ControllerName(int i) {
     return name;
 }
 
+// The first entry of the device list named `name`, of kind `directSound` (0
+// waveOut-style, 1 DirectSound-style, -1 either); -1 when there is none.
+int32_t FindDevice(const std::string& name, int directSound) {
+    for (int32_t i = 0; i < g_deviceCount; ++i)
+        if (g_deviceNames[i] == name && (directSound < 0 || g_deviceIsDirectSound[i] == directSound)) return i;
+    return -1;
+}
+
 std::string NameAt(const std::string* names, int32_t count, int32_t index) {
     return index >= 0 && index < count ? names[index] : std::string();
 }
@@ -93,12 +102,20 @@ void CSynthApp::LoadSettings() {
     // device with a 100 ms response; else entry 0.
     g_waveOutDevice = 0;
     const std::string waveOut = GetProfileString(audio, "Wave Out", "");
-    bool found = false;
-    for (int32_t i = 0; i < g_deviceCount && !found; ++i)
-        if (g_deviceNames[i] == waveOut) {
-            g_waveOutDevice = i;
-            found = true;
-        }
+    int32_t entry = FindDevice(waveOut, -1);
+    // Settings written while a DirectSound-style entry was listed under the
+    // bare name of its output hold that name, which now names the output's
+    // waveOut-style entry, or nothing when that entry's name is cut short.
+    // The stored "Buffer size" tells the two apart: a latency index (0 to 23)
+    // is below any waveOut-style buffer (1,024 frames or more).
+    if (entry < 0 || !g_deviceIsDirectSound[entry]) {
+        const int32_t stored = GetProfileInt(audio, "Buffer size", std::numeric_limits<int32_t>::min());
+        const bool latencyIndex = stored >= 0 && stored < g_responseMin[0];
+        const int32_t directSound = FindDevice(DirectSoundDescription(waveOut), 1);
+        if (directSound >= 0 && !waveOut.empty() && (entry < 0 || latencyIndex)) entry = directSound;
+    }
+    const bool found = entry >= 0;
+    if (found) g_waveOutDevice = entry;
     bool bufferSizeSet = false;
     if (!found)
         for (int32_t i = 0; i < g_deviceCount; ++i)

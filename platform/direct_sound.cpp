@@ -448,10 +448,12 @@ HRESULT DirectSoundEnumerate(LPDSENUMCALLBACK callback, void* context) {
     if (callback(nullptr, "Primary Sound Driver", "", context) == 0) return DS_OK;
     for (size_t i = 0; i < outputs.size(); ++i) {
         GUID g = DeviceGuid(static_cast<int>(i));
-        if (callback(&g, outputs[i].name.c_str(), "", context) == 0) break;
+        if (callback(&g, DirectSoundDescription(outputs[i].name).c_str(), "", context) == 0) break;
     }
     return DS_OK;
 }
+
+std::string DirectSoundDescription(const std::string& outputName) { return outputName + " (DirectX)"; }
 
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** object, void* outer) {
     if (object == nullptr) return E_INVALIDARG;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/threads.h"
 #include "platform/wave_out.h"
@@ -102,10 +103,17 @@ protected:
 };
 
 // Called once per device: the default device first, with a null GUID, as
-// "Primary Sound Driver", then every output device; return nonzero to go on.
+// "Primary Sound Driver", then every output device under its description
+// (DirectSoundDescription); return nonzero to go on.
 using LPDSENUMCALLBACK = int (*)(GUID* guid, const char* description, const char* module, void* context);
 
 HRESULT DirectSoundEnumerate(LPDSENUMCALLBACK callback, void* context);
+// The description under which DirectSoundEnumerate lists the back-end output
+// named `outputName`: that name followed by " (DirectX)". waveOutGetDevCaps
+// gives the same output under its bare name (cut to 31 characters), so the
+// two kinds of entry for one output never share a name, and the description
+// stays the same from run to run as long as the output keeps its name.
+std::string DirectSoundDescription(const std::string& outputName);
 // A null GUID opens the default device.
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** object, void* outer);
 

@@ -6,6 +6,8 @@
 
 #include "tests/gui/gui_fixture.h"
 
+#include "host/preferences_dlg.h"
+#include "platform/test_audio_backend.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -27,6 +29,14 @@ protected:
         return app.ExitInstance();
     }
     std::string Title(TracingApp& app) { return app.m_pMainWnd ? app.m_pMainWnd->GetWindowText() : ""; }
+    // Frees the windows a start allocates, before the next start of one test.
+    static void DeleteStartWindows() {
+        for (CDialog** d : {reinterpret_cast<CDialog**>(&g_pSplashWnd), reinterpret_cast<CDialog**>(&g_pScopeDlg),
+                            reinterpret_cast<CDialog**>(&g_pAutomationDlg)}) {
+            delete *d;
+            *d = nullptr;
+        }
+    }
     int StoredInt(const std::string& section, const std::string& name) {
         CWinApp reader;
         reader.SetProfilePath(ProfilePath());
@@ -207,11 +217,7 @@ TEST_F(LifecycleTest, RefusedSongOnTheCommandLineEndsTheStartWithSettingsWritten
         EXPECT_EQ(StoredInt("Audio playback and MIDI settings", "Polyphony"), 5);
         EXPECT_EQ(StoredInt("MIDI Controllers", "MCC35"), 0);
         onBox = nullptr;
-        for (CDialog** d : {reinterpret_cast<CDialog**>(&g_pSplashWnd), reinterpret_cast<CDialog**>(&g_pScopeDlg),
-                            reinterpret_cast<CDialog**>(&g_pAutomationDlg)}) {
-            delete *d;
-            *d = nullptr;
-        }
+        DeleteStartWindows();
     }
 }
 
@@ -255,4 +261,93 @@ TEST_F(LifecycleTest, ACaptureStillOpenAtTheEndIsFinished) {
     EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24, 4036);
     EXPECT_EQ(bytes[40] | bytes[41] << 8 | bytes[42] << 16 | bytes[43] << 24, 4000);
     EXPECT_EQ(bytes[44 + 3999], uint8_t(3999));
+}
+
+// Each entry of the output device list, chosen in Preferences with a response
+// time, is the one Preferences shows after the next start, with that response
+// time: the two kinds of entry of one output have names of their own, so the
+// stored name finds its entry again. (The device stays closed: what an open
+// makes of the response time is the device code's.)
+TEST_F(LifecycleTest, AChosenOutputDeviceAndItsResponseTimeComeBackAtTheNextStart) {
+    // One output with a short name and one whose name waveOut-style entries
+    // cut to 31 characters.
+    const std::string longName = "HDA Intel PCH: ALC892 Analog (hw:0,0)";
+    auto start = [&](TracingApp& app) {
+        std::vector<AudioOutputInfo> outputs(2);
+        outputs[0].name = "system";
+        outputs[1].name = longName;
+        InstallAudioBackend(std::make_unique<TestAudioBackend>(outputs));
+        GetAppServices().enumerateAudioDevices = [] { EnumerateAudioDevices(); };
+        return Start(app);
+    };
+    struct Case {
+        int entry;
+        const char* name;
+        const char* kind;
+        int slider;  // -1 leaves the slider at the new device's maximum
+        int32_t kept;
+        const char* playAhead;
+    };
+    const Case cases[] = {
+        {0, "Microsoft Wave Mapper", "MME", 2048, 2048, "46 ms"},
+        {1, "system", "MME", -1, 11025, "250 ms"},
+        {2, "HDA Intel PCH: ALC892 Analog (h", "MME", 4410, 4410, "100 ms"},
+        {3, "Primary Sound Driver", "DirectX", 9, 9, "15 ms"},
+        {4, "system (DirectX)", "DirectX", -1, 23, "250 ms"},
+        {4, "system (DirectX)", "DirectX", 3, 3, "5 ms"},
+        {5, "HDA Intel PCH: ALC892 Analog (hw:0,0) (DirectX)", "DirectX", 17, 17, "70 ms"},
+    };
+    songFiles["_default_.mcs"] = DocIoResult::Ok;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TracingApp app(trace);
+            ASSERT_TRUE(start(app));
+            ASSERT_EQ(g_deviceCount, 6);
+            EXPECT_EQ(g_deviceNames[c.entry], c.name);
+            // Another entry first, so that the choice below is a change.
+            g_waveOutDevice = c.entry == 1 ? 2 : 1;
+            dialogScripts.push_back([&](CDialog& d) {
+                d.ChooseComboItem(IDC_PREF_AUDIO_DRIVER, c.entry);
+                if (c.slider >= 0) d.MoveSlider(IDC_PREF_RESPONSE, c.slider);
+                EXPECT_EQ(d.GetDlgItemText(IDC_PREF_DEVICE_TYPE), c.kind);
+                d.ClickButton(IDOK);
+            });
+            auto* frame = dynamic_cast<CFrameWnd*>(app.m_pMainWnd);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_TRUE(frame->ExecuteCommand(ID_OPTIONS_PREFERENCES));
+            EXPECT_EQ(g_waveOutDevice.load(), c.entry);
+            Quit(app);
+        }
+        DeleteStartWindows();
+        // What a later start finds, whatever the last run left behind.
+        g_waveOutDevice = 0;
+        g_responseTime = 0;
+        g_startingUp = 1;
+        g_firstNewDone = 0;
+        {
+            TracingApp app(trace);
+            ASSERT_TRUE(start(app));
+            EXPECT_EQ(g_waveOutDevice.load(), c.entry);
+            EXPECT_EQ(g_responseTime.load(), c.kept);
+            dialogScripts.push_back([&](CDialog& d) {
+                auto& prefs = static_cast<CPreferencesDlg&>(d);
+                EXPECT_EQ(prefs.m_audioDriver.GetCurSel(), c.entry);
+                EXPECT_EQ(prefs.m_audioDriver.GetLBText(c.entry), c.name);
+                EXPECT_EQ(d.GetDlgItemText(IDC_PREF_DEVICE_TYPE), c.kind);
+                EXPECT_EQ(prefs.m_responseTime.GetPos(), c.kept);
+                EXPECT_EQ(d.GetDlgItemText(IDC_PREF_PLAY_AHEAD), c.playAhead);
+                d.PressEscape();
+            });
+            auto* frame = dynamic_cast<CFrameWnd*>(app.m_pMainWnd);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_TRUE(frame->ExecuteCommand(ID_OPTIONS_PREFERENCES));
+            Quit(app);
+        }
+        DeleteStartWindows();
+        g_startingUp = 1;
+        g_firstNewDone = 0;
+    }
+    EXPECT_TRUE(boxes.empty());
+    g_deviceCount = 0;
 }

@@ -142,8 +142,8 @@ TEST_F(PreferencesTest, OpeningShowsTheDeviceItsKindAndResponseTime) {
         {{"Card A", "Card B"}, 1, 1024, 1, "MME", 1024, 11025, 1024, "23 ms"},
         {{"Card A", "Card B"}, 2, 11025, 2, "MME", 1024, 11025, 11025, "250 ms"},
         {{"Card A", "Card B"}, 2, 4410, 2, "MME", 1024, 11025, 4410, "100 ms"},
-        // The DirectX "Card A" shows as the MME entry of that name, listed first.
-        {{"Card A", "Card B"}, 4, 15, 1, "DirectX", 0, 23, 15, "50 ms"},
+        // The DirectX "Card A" shows as itself: its name is its own.
+        {{"Card A", "Card B"}, 4, 15, 4, "DirectX", 0, 23, 15, "50 ms"},
         {{"Card A", "Card B"}, 3, 0, 3, "DirectX", 0, 23, 0, "2 ms"},
         // A stored index past the table stops at its end.
         {{"Card A", "Card B"}, 3, 30, 3, "DirectX", 0, 23, 23, "250 ms"},

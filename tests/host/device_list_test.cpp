@@ -16,10 +16,13 @@ TEST_F(DeviceListTest, ListsSuitableWaveOutDevicesThenDirectSoundWithThePrimaryD
     UseOutputs({Output("Card A"), Output("Mono", 1), Output("No 44k stereo", 2, 0x400),
                 Output("Sync", 2, 0x800, 0x10), Output("Card B")});
     EXPECT_TRUE(messages.empty());
+    // Each kind names an output in its own way, so no two entries look alike.
     const std::vector<std::pair<std::string, int>> expected = {
-        {"Microsoft Wave Mapper", 0}, {"Card A", 0}, {"Card B", 0},      {"Primary Sound Driver", 1},
-        {"Card A", 1},                {"Mono", 1},   {"No 44k stereo", 1}, {"Sync", 1},
-        {"Card B", 1}};
+        {"Microsoft Wave Mapper", 0},    {"Card A", 0},
+        {"Card B", 0},                   {"Primary Sound Driver", 1},
+        {"Card A (DirectX)", 1},         {"Mono (DirectX)", 1},
+        {"No 44k stereo (DirectX)", 1},  {"Sync (DirectX)", 1},
+        {"Card B (DirectX)", 1}};
     ASSERT_EQ(g_deviceCount, static_cast<int>(expected.size()));
     for (int i = 0; i < g_deviceCount; ++i) {
         EXPECT_EQ(g_deviceNames[i], expected[static_cast<size_t>(i)].first) << i;
@@ -41,6 +44,18 @@ TEST_F(DeviceListTest, ListsSuitableWaveOutDevicesThenDirectSoundWithThePrimaryD
     g_responseTime = 15;
     ASSERT_TRUE(OpenAudioDevice());
     EXPECT_EQ(backend->LastOpenedOutput(), 4);
+}
+
+// A waveOut-style name is cut to 31 characters; the DirectSound-style one
+// keeps the whole name. Both are the same at every listing.
+TEST_F(DeviceListTest, ALongNameIsCutForWaveOutAndWholeForDirectSound) {
+    for (int listing = 0; listing < 2; ++listing) {
+        UseOutputs({Output("HDA Intel PCH: ALC892 Analog (hw:0,0)")});
+        ASSERT_EQ(g_deviceCount, 4);
+        EXPECT_EQ(g_deviceNames[1], "HDA Intel PCH: ALC892 Analog (h");
+        EXPECT_EQ(g_deviceNames[3], "HDA Intel PCH: ALC892 Analog (hw:0,0) (DirectX)");
+        EXPECT_EQ(g_deviceIsDirectSound[3], 1);
+    }
 }
 
 TEST_F(DeviceListTest, EntryLimits) {

@@ -307,6 +307,62 @@ TEST_F(SettingsTest, DevicesAndPortsAreFoundByName) {
     }
 }
 
+// Settings written while both kinds of entry of an output were listed under
+// its bare name hold that name for either kind; the stored buffer size, a
+// latency index for a DirectSound-style entry and at least 1,024 frames for a
+// waveOut-style one, finds the kind again. Names of the present list are
+// found as they are.
+TEST_F(SettingsTest, AnOutputsBareNameFindsTheKindItsBufferSizeBelongsTo) {
+    const std::vector<std::pair<std::string, int>> list = {
+        {"Microsoft Wave Mapper", 0},
+        {"system", 0},
+        {"HDA Intel PCH: ALC892 Analog (h", 0},  // cut to 31 characters
+        {"Primary Sound Driver", 1},
+        {"system (DirectX)", 1},
+        {"HDA Intel PCH: ALC892 Analog (hw:0,0) (DirectX)", 1},
+    };
+    struct Case {
+        const char* name;
+        const char* bufferSize;  // null: none stored
+        int32_t entry;
+        int32_t responseTime;
+    };
+    const Case cases[] = {
+        {"system", "22", 4, 22},
+        {"system", "0", 4, 0},
+        {"system", "23", 4, 23},
+        {"system", "1024", 1, 1024},
+        {"system", "-1", 1, -1},
+        {"system", nullptr, 1, 11025},
+        {"system (DirectX)", "5", 4, 5},
+        {"system (DirectX)", "4096", 4, 4096},
+        {"HDA Intel PCH: ALC892 Analog (hw:0,0)", "15", 5, 15},
+        {"HDA Intel PCH: ALC892 Analog (hw:0,0)", nullptr, 5, 23},
+        {"HDA Intel PCH: ALC892 Analog (h", "2048", 2, 2048},
+        {"HDA Intel PCH: ALC892 Analog (h", "15", 2, 15},  // no such DirectSound-style entry
+        {"gone", "5", 3, 20},
+        {"", "5", 3, 20},
+    };
+    g_deviceCount = int32_t(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        g_deviceNames[i] = list[i].first;
+        g_deviceIsDirectSound[i] = list[i].second;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + (c.bufferSize ? c.bufferSize : "(none)"));
+        std::filesystem::remove(path_);
+        Store(kAudio, "Wave Out", c.name);
+        if (c.bufferSize) Store(kAudio, "Buffer size", c.bufferSize);
+        CSynthApp app;
+        Start(app);
+        EXPECT_EQ(int32_t(g_waveOutDevice), c.entry);
+        EXPECT_EQ(int32_t(g_responseTime), c.responseTime);
+        // Written back under the entry's own name.
+        Exit(app);
+        EXPECT_EQ((ReadIni(path_).values[{kAudio, "Wave Out"}]), list[size_t(c.entry)].first);
+    }
+}
+
 TEST_F(SettingsTest, StoreLivesUnderTheConfigFolder) {
     CSynthApp app;
     app.SetRegistryKey("Tarrowby Kinetic");

@@ -241,7 +241,10 @@ TEST_F(LiveOutputTest, DeviceListHoldsTheServerAsBothKinds) {
     EXPECT_EQ(g_deviceNames[0], "Microsoft Wave Mapper");
     EXPECT_GE(Entry("system", 0), 1);
     EXPECT_GE(Entry("Primary Sound Driver", 1), 1);
-    EXPECT_GE(Entry("system", 1), 1);
+    EXPECT_GE(Entry("system (DirectX)", 1), 1);
+    // Each kind lists the server under a name of its own.
+    EXPECT_EQ(Entry("system", 1), -1);
+    EXPECT_EQ(Entry("system (DirectX)", 0), -1);
 }
 
 TEST_F(LiveOutputTest, WaveOutPlaysTheToneAfterTwoBuffers) {
@@ -276,7 +279,7 @@ TEST_F(LiveOutputTest, DirectSoundPollPathPlaysTheToneAfterOneHalf) {
 // through it.
 TEST_F(LiveOutputTest, AConnectionToTheOutputPortsHoldsWhenTheDeviceIsOpenedAgain) {
     const int notify = Entry("Primary Sound Driver", 1);
-    const int poll = Entry("system", 1);
+    const int poll = Entry("system (DirectX)", 1);
     const struct {
         const char* what;
         int entry;

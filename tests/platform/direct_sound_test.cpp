@@ -68,7 +68,8 @@ protected:
 TEST_F(DirectSoundTest, EnumeratesTheDefaultFirstWithANullGuid) {
     Listed l;
     ASSERT_EQ(DirectSoundEnumerate(Collect, &l), DS_OK);
-    EXPECT_EQ(l.names, (std::vector<std::string>{"Primary Sound Driver", "Out A", "Out B"}));
+    // Each output under a name that its waveOut-style entry does not have.
+    EXPECT_EQ(l.names, (std::vector<std::string>{"Primary Sound Driver", "Out A (DirectX)", "Out B (DirectX)"}));
     EXPECT_EQ(l.nullGuid, (std::vector<bool>{true, false, false}));
     ASSERT_EQ(Create(100, 0), DS_OK);
     EXPECT_EQ(SoundBufferOutputIndex(buffer), 1);  // the default output

@@ -1,0 +1,83 @@
+// The real program on its own JACK server: the names under which it finds its
+// output device stay the same from one start to the next. A DirectSound-style
+// entry of the server's output stored by name, also as an earlier version
+// stored it, is the entry the next start takes.
+#include <set>
+
+#include "tests/app/program_fixture.h"
+
+namespace {
+
+class DeviceNamesTest : public ProgramTest {
+protected:
+    // The clients that have ports on the program's server, but for the
+    // server's own and `other`.
+    std::set<std::string> Clients(const std::string& other) const {
+        std::set<std::string> clients;
+        std::istringstream in(Shell("JACK_DEFAULT_SERVER=" + jack_.Name() + " jack_lsp 2>/dev/null"));
+        for (std::string port; std::getline(in, port);) {
+            const std::string client = port.substr(0, port.find(':'));
+            if (client != "system" && client != other) clients.insert(client);
+        }
+        return clients;
+    }
+    void StoreSettings(const std::string& text) {
+        fs::create_directories(Settings().parent_path());
+        std::ofstream(Settings()) << text;
+    }
+    // A value of the settings file by its name (the file escapes the spaces
+    // of the names it writes).
+    std::string Stored(const std::string& name) const {
+        std::ifstream in(Settings());
+        for (std::string line; std::getline(in, line);) {
+            std::string key;
+            size_t i = 0;
+            for (; i < line.size() && line[i] != '='; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                key += line[i];
+            }
+            if (i < line.size() && key == name) return line.substr(i + 1);
+        }
+        return "(missing)";
+    }
+    // Starts the program in the default song's folder and quits it once
+    // `ready` holds (false when it never does).
+    bool RunUntil(const std::function<bool()>& ready) {
+        Start(fs::path(MC_SOURCE_DIR) / "songs");
+        const std::string main = MainWindow();
+        if (main.empty()) return false;
+        const bool done = WaitFor(ready, 10000);
+        Press(main, "ctrl+q");
+        EXPECT_EQ(WaitExit(10000), 0);
+        return done;
+    }
+};
+
+}  // namespace
+
+// The server's output is listed twice, as "system" (waveOut-style) and
+// "system (DirectX)". A setting of either name, or the bare name with a
+// latency index as an earlier version wrote it for the DirectSound-style
+// entry, is read back and written again as that entry.
+TEST_F(DeviceNamesTest, AStoredOutputIsTheEntryOfItsKindAtTheNextStart) {
+    ASSERT_FALSE(jack_.Name().empty()) << "the test needs jackd";
+    const struct {
+        const char* stored;
+        const char* bufferSize;
+        const char* written;
+        const char* writtenBufferSize;
+    } cases[] = {
+        {"system", "22", "system (DirectX)", "22"},
+        {"system", "2048", "system", "2048"},
+        {"system (DirectX)", "9", "system (DirectX)", "9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " " + c.bufferSize);
+        StoreSettings(std::string("[Audio playback and MIDI settings]\nWave Out=") + c.stored +
+                      "\nBuffer size=" + c.bufferSize + "\n[Miscellaneous]\nFirst Run=0\n");
+        // Quit once its output is open on the server.
+        EXPECT_TRUE(RunUntil([&] { return !Clients("").empty(); }));
+        EXPECT_EQ(Stored("Wave Out"), c.written);
+        EXPECT_EQ(Stored("Buffer size"), c.writtenBufferSize);
+    }
+}
