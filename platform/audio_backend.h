@@ -90,9 +90,10 @@ void* AllocateAudioBuffer(uint32_t bytes);
 void FreeAudioBuffer(void* block);
 
 // PortAudio back-end options, set before the first audio call: the client name
-// under which the process appears on a sound server, and a function called with
-// that name after each stream is opened and before it starts (tests connect
-// their recorder there).
+// under which the process appears on a sound server (kAudioClientName of
+// platform/client_names.h unless a test sets its own), and a function called
+// with that name after each stream is opened and before it starts (tests
+// connect their recorder there).
 void SetAudioClientName(const std::string& name);
 void SetAudioStreamOpenedHook(void (*hook)(const std::string& clientName));
 std::unique_ptr<AudioBackend> MakePortAudioBackend();

@@ -16,12 +16,13 @@
 #include <thread>
 
 #include "platform/audio_backend.h"
+#include "platform/client_names.h"
 #include "platform/threads.h"
 
 namespace {
 
 std::string& ClientName() {
-    static std::string name = "MorvelCanopy";
+    static std::string name = kAudioClientName;
     return name;
 }
 void (*g_openedHook)(const std::string&) = nullptr;

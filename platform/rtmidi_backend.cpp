@@ -5,10 +5,11 @@
 // hands out on each run ("Synth:Synth Port 1 128:0"); they are cut off. A name
 // that comes twice in one list gets " (2)", " (3)"... in listing order, counting
 // only the earlier ports of exactly that name, so a port's name does not hang
-// on other devices ("Synth (USB)" leaves "Synth" as it is). The program's own
-// ports (its client is "Morvel Canopy", which JACK may number "Morvel
-// Canopy-01") are never listed, so the output can't loop into the input. A
-// port is opened by looking its stable name up afresh.
+// on other devices ("Synth (USB)" leaves "Synth" as it is). The input and the
+// output each open a client of their own, under the program's fixed names
+// (platform/client_names.h), and listing uses a third; the ports of these
+// clients are never listed, so the output can't loop into the input. A port
+// is opened by looking its stable name up afresh.
 //
 // The library's JACK output frees its message ring before it stops the
 // client's process thread, which may still be in a period begun before the
@@ -28,20 +29,14 @@
 
 #include <RtMidi.h>
 
+#include "platform/client_names.h"
 #include "platform/midi.h"
 
 namespace {
 
-constexpr const char* kClientName = "Morvel Canopy";
 const RtMidi::Api kApis[] = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK};
 
 void QuietErrors(RtMidiError::Type, const std::string&, void*) {}
-
-bool OwnPort(const std::string& name) {
-    const std::string client = kClientName;
-    if (name.compare(0, client.size(), client) != 0) return false;
-    return name.size() > client.size() && (name[client.size()] == ':' || name[client.size()] == '-');
-}
 
 std::string StableName(RtMidi::Api api, const std::string& raw) {
     if (api != RtMidi::LINUX_ALSA) return raw;
@@ -59,11 +54,11 @@ struct Port {
 };
 
 template <typename Midi>
-std::unique_ptr<Midi> MakeClient(RtMidi::Api api) {
+std::unique_ptr<Midi> MakeClient(RtMidi::Api api, const char* clientName) {
     // Without a sequencer device RtMidi would print its failure before throwing.
     if (api == RtMidi::LINUX_ALSA && access("/dev/snd/seq", R_OK | W_OK) != 0) return nullptr;
     try {
-        auto m = std::make_unique<Midi>(api, kClientName);
+        auto m = std::make_unique<Midi>(api, clientName);
         m->setErrorCallback(QuietErrors, nullptr);
         return m;
     } catch (const RtMidiError&) {
@@ -76,7 +71,7 @@ std::vector<Port> ListPorts(uint32_t& error) {
     std::vector<Port> ports;
     error = 0;
     for (RtMidi::Api api : kApis) {
-        auto m = MakeClient<Midi>(api);
+        auto m = MakeClient<Midi>(api, kMidiListClientName);
         if (!m) continue;
         const unsigned n = m->getPortCount();
         for (unsigned i = 0; i < n; ++i) {
@@ -89,7 +84,7 @@ std::vector<Port> ListPorts(uint32_t& error) {
                 error = kMidiListBadId;
                 return ports;
             }
-            if (OwnPort(raw)) continue;
+            if (IsOwnClientPort(raw)) continue;
             ports.push_back({StableName(api, raw), api, i, raw});
         }
     }
@@ -131,7 +126,7 @@ public:
         uint32_t error;
         for (const Port& p : ListPorts<RtMidiIn>(error)) {
             if (p.name != name) continue;
-            in_ = MakeClient<RtMidiIn>(p.api);
+            in_ = MakeClient<RtMidiIn>(p.api, kMidiInClientName);
             if (!in_) return MidiOpenResult::Failed;
             try {
                 in_->ignoreTypes(true, false, false);  // system exclusive off; clock and sensing pass
@@ -167,7 +162,7 @@ public:
                 out_.reset(idle->second);
                 g_idleJackOutputs->erase(idle);
             } else {
-                out_ = MakeClient<RtMidiOut>(p.api);
+                out_ = MakeClient<RtMidiOut>(p.api, kMidiOutClientName);
             }
             if (!out_) return MidiOpenResult::Failed;
             try {

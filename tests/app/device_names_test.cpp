@@ -1,10 +1,13 @@
 // The real program on its own JACK server: the names under which it finds its
-// output device stay the same from one start to the next. A DirectSound-style
-// entry of the server's output stored by name, also as an earlier version
-// stored it, is the entry the next start takes.
+// output device and under which it shows on the server stay the same from one
+// start to the next. Its audio output, MIDI input and MIDI output register as
+// clients of fixed names, connected to an instrument's ports; a DirectSound-
+// style entry of the server's output stored by name, also as an earlier
+// version stored it, is the entry the next start takes.
 #include <set>
 
 #include "tests/app/program_fixture.h"
+#include "tests/live_audio/midi_peer.h"
 
 namespace {
 
@@ -54,6 +57,35 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(DeviceNamesTest, ItsJackClientsHaveTheSameFixedNamesAtEveryStart) {
+    ASSERT_FALSE(jack_.Name().empty()) << "the test needs jackd";
+    // An instrument with a MIDI output and input, for the program's MIDI
+    // ports to open on; its client is made on the program's server.
+    ::setenv("JACK_DEFAULT_SERVER", jack_.Name().c_str(), 1);
+    MidiPeer keys("keys");
+    ::unsetenv("JACK_DEFAULT_SERVER");
+    ASSERT_TRUE(keys.Running());
+    StoreSettings("[Miscellaneous]\nFirst Run=0\n");
+    const std::set<std::string> fixed = {"Morvel Canopy", "Morvel Canopy MIDI In", "Morvel Canopy MIDI Out"};
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        std::set<std::string> clients;
+        std::vector<std::string> toProgram, fromProgram;
+        const bool registered = RunUntil([&] {
+            clients = Clients("keys");
+            toProgram = keys.OutputConnections();
+            fromProgram = keys.InputConnections();
+            return clients == fixed && toProgram.size() == 1 && fromProgram.size() == 1;
+        });
+        EXPECT_TRUE(registered);
+        EXPECT_EQ(clients, fixed);
+        EXPECT_EQ(toProgram, std::vector<std::string>{"Morvel Canopy MIDI In:MIDI IN"});
+        EXPECT_EQ(fromProgram, std::vector<std::string>{"Morvel Canopy MIDI Out:MIDI OUT"});
+        // Gone with the program.
+        EXPECT_TRUE(WaitFor([&] { return Clients("keys").empty(); }, 5000));
+    }
+}
 
 // The server's output is listed twice, as "system" (waveOut-style) and
 // "system (DirectX)". A setting of either name, or the bare name with a

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/client_names.h"
 #include "platform/midi.h"
 #include "tests/eventually.h"
 #include "tests/live_audio/midi_peer.h"
@@ -39,7 +40,14 @@ TEST(MidiJack, PortsByNameMessagesBothWaysOwnPortsHidden) {
     uint32_t started;
     ASSERT_EQ(MidiInOpen(peer.OutputName(), Collect, started), MidiOpenResult::Ok);
     ASSERT_EQ(MidiOutOpen(peer.InputName()), MidiOpenResult::Ok);
-    // The program's own ports exist now and are still not listed.
+    // The program's own ports exist now, connected to the peer, each on the
+    // client of its role (an output closed earlier in this process keeps its
+    // client, so a later one may be numbered on), and are still not listed.
+    EXPECT_EQ(peer.OutputConnections(), std::vector<std::string>{"Morvel Canopy MIDI In:MIDI IN"});
+    const std::vector<std::string> out = peer.InputConnections();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].rfind("Morvel Canopy MIDI Out", 0), 0u) << out[0];
+    EXPECT_TRUE(IsOwnClientPort(out[0])) << out[0];
     for (const auto& n : MidiListInputs().names) EXPECT_EQ(n.find("Morvel Canopy"), std::string::npos) << n;
     for (const auto& n : MidiListOutputs().names) EXPECT_EQ(n.find("Morvel Canopy"), std::string::npos) << n;
 

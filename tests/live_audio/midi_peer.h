@@ -55,10 +55,22 @@ public:
     // opened: MIDI of such a period may never reach its destination.
     int Xruns() const { return xruns_.load(); }
 
+    // The full names of the ports connected to the peer's output and input.
+    std::vector<std::string> OutputConnections() const { return Connections(out_); }
+    std::vector<std::string> InputConnections() const { return Connections(in_); }
+
 private:
     static int Xrun(void* arg) {
         static_cast<MidiPeer*>(arg)->xruns_.fetch_add(1);
         return 0;
+    }
+
+    std::vector<std::string> Connections(jack_port_t* port) const {
+        std::vector<std::string> names;
+        const char** c = jack_port_get_all_connections(client_, port);
+        for (int i = 0; c != nullptr && c[i] != nullptr; ++i) names.push_back(c[i]);
+        jack_free(c);
+        return names;
     }
 
     static int Process(jack_nframes_t n, void* arg) {

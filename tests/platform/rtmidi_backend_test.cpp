@@ -1,4 +1,5 @@
-// The RtMidi back-end: the numbering of repeated port names, and, on a machine
+// The RtMidi back-end: the numbering of repeated port names, which ports are
+// the program's own, and, on a machine
 // without an ALSA sequencer and without a JACK server, both lists empty without
 // an error, an open that fails, and the missing sequencer not reported (the
 // JACK side warns on its own that no server runs; skipped where a sequencer
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/client_names.h"
 #include "platform/midi.h"
 
 namespace {
@@ -31,6 +33,31 @@ TEST(RtMidiBackend, RepeatedPortNamesAreNumberedByEarlierPortsOfTheSameName) {
         {{}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(NumberRepeatedPortNames(c.listed), c.stable) << ::testing::PrintToString(c.listed);
+}
+
+// The ports of the program's own clients, as JACK and the ALSA sequencer name
+// them, also where JACK has numbered a taken name on; a client whose name
+// only begins like one of them is another program's.
+TEST(RtMidiBackend, OwnPortsAreThoseOfTheProgramsClients) {
+    const struct {
+        const char* port;
+        bool own;
+    } cases[] = {
+        {"Morvel Canopy MIDI In:MIDI IN", true},
+        {"Morvel Canopy MIDI Out:MIDI OUT", true},
+        {"Morvel Canopy MIDI Out-01:MIDI OUT", true},
+        {"Morvel Canopy MIDI In:MIDI IN 130:0", true},  // the sequencer's numbers after it
+        {"Morvel Canopy MIDI List:x", true},
+        {"Morvel Canopy:out_1", true},
+        {"Morvel Canopy MIDI Input:in", false},
+        {"Morvel Canopy MIDI In-x:MIDI IN", false},
+        {"Morvel Canopy MIDI In-:MIDI IN", false},
+        {"morvel canopy MIDI In:MIDI IN", false},
+        {"Synth:Morvel Canopy MIDI In", false},
+        {"Morvel Canopy MIDI In", false},
+        {"system:midi_playback_1", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsOwnClientPort(c.port), c.own) << c.port;
 }
 
 TEST(RtMidiBackend, WithoutASequencerOrAServerThereAreNoPortsAndNoMessage) {
