@@ -29,6 +29,14 @@ protected:
         return app.ExitInstance();
     }
     std::string Title(TracingApp& app) { return app.m_pMainWnd ? app.m_pMainWnd->GetWindowText() : ""; }
+    // Frees the windows a start allocates, before the next start of one test.
+    static void DeleteStartWindows() {
+        for (CDialog** d : {reinterpret_cast<CDialog**>(&g_pSplashWnd), reinterpret_cast<CDialog**>(&g_pScopeDlg),
+                            reinterpret_cast<CDialog**>(&g_pAutomationDlg)}) {
+            delete *d;
+            *d = nullptr;
+        }
+    }
     int StoredInt(const std::string& section, const std::string& name) {
         CWinApp reader;
         reader.SetProfilePath(ProfilePath());
@@ -210,11 +218,7 @@ TEST_F(LifecycleTest, RefusedSongOnTheCommandLineEndsTheStartWithSettingsWritten
         EXPECT_EQ(StoredInt("Audio playback and MIDI settings", "Polyphony"), 5);
         EXPECT_EQ(StoredInt("MIDI Controllers", "MCC35"), 0);
         onBox = nullptr;
-        for (CDialog** d : {reinterpret_cast<CDialog**>(&g_pSplashWnd), reinterpret_cast<CDialog**>(&g_pScopeDlg),
-                            reinterpret_cast<CDialog**>(&g_pAutomationDlg)}) {
-            delete *d;
-            *d = nullptr;
-        }
+        DeleteStartWindows();
     }
 }
 
@@ -316,6 +320,7 @@ TEST_F(LifecycleTest, AChosenOutputDeviceAndItsResponseTimeComeBackAtTheNextStar
             EXPECT_EQ(g_waveOutDevice.load(), c.entry);
             Quit(app);
         }
+        DeleteStartWindows();
         // What a later start finds, whatever the last run left behind.
         g_waveOutDevice = 0;
         g_responseTime = 0;
@@ -340,6 +345,7 @@ TEST_F(LifecycleTest, AChosenOutputDeviceAndItsResponseTimeComeBackAtTheNextStar
             EXPECT_TRUE(frame->ExecuteCommand(ID_OPTIONS_PREFERENCES));
             Quit(app);
         }
+        DeleteStartWindows();
         g_startingUp = 1;
         g_firstNewDone = 0;
     }
