@@ -65,8 +65,10 @@ if ! JACK_DEFAULT_SERVER="$jack_tsan" jack_wait -w -t 10 >/dev/null 2>&1; then
   echo "JACK server for the sanitizer tree did not start:"; cat build-tsan/jackd.log
   exit 1
 fi
+# The longest access history: the GUI thread is busy, and a report whose other
+# side has fallen out of a shorter history names no function to suppress by.
 JACK_DEFAULT_SERVER="$jack_tsan" \
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=7" \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '^(MidiJack|KnobMidiJack)\.'
 
 echo "== tests =="
