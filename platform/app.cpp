@@ -1,5 +1,6 @@
 // The application object, the profile store, the message loop and the start of
 // the toolkit.
+#include <fontconfig/fontconfig.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -58,6 +59,12 @@ bool PostThreadMessage(uint32_t threadId, UINT msg, WPARAM wParam, LPARAM lParam
 
 bool GuiInitialize(int argc, char** argv) {
     if (g_guiUp) return true;
+    // The font configuration is loaded here, on the GUI thread, before the
+    // toolkit's text layer would start loading it on a thread of its own: the
+    // first text measured waits for it either way, and every later use of it
+    // then follows its loading on this thread, for the thread checker as well
+    // (the text layer hands it over through locks that checker cannot see).
+    FcInit();
     wxApp::SetInstance(new GuiApp);
     if (!wxEntryStart(argc, argv)) {
         delete wxApp::GetInstance();

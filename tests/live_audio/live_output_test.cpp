@@ -35,6 +35,21 @@ namespace {
 
 constexpr size_t kMaxFrames = 44100 * 6;
 
+// The recorder's input buffers are the server's shared memory that the audio
+// library's process thread wrote in the same cycle; the server runs the two
+// clients one after the other and wakes each by means the thread checker does
+// not see. Its reads of those buffers, and nothing else, are left out of the
+// checking.
+#ifdef __SANITIZE_THREAD__
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#define MC_SERVER_BUFFER_READS_BEGIN() AnnotateIgnoreReadsBegin(__FILE__, __LINE__)
+#define MC_SERVER_BUFFER_READS_END() AnnotateIgnoreReadsEnd(__FILE__, __LINE__)
+#else
+#define MC_SERVER_BUFFER_READS_BEGIN()
+#define MC_SERVER_BUFFER_READS_END()
+#endif
+
 // A JACK client with two input ports that records what our output plays.
 struct Recorder {
     jack_client_t* client = nullptr;
@@ -57,8 +72,11 @@ struct Recorder {
         const auto* rt = static_cast<const float*>(jack_port_get_buffer(r->in[1], n));
         size_t c = r->count.load(std::memory_order_relaxed);
         for (jack_nframes_t i = 0; i < n && c < kMaxFrames; ++i, ++c) {
-            const auto left = static_cast<int16_t>(std::lrintf(l[i] * 32768.0f));
-            const auto right = static_cast<int16_t>(std::lrintf(rt[i] * 32768.0f));
+            MC_SERVER_BUFFER_READS_BEGIN();
+            const float leftIn = l[i], rightIn = rt[i];
+            MC_SERVER_BUFFER_READS_END();
+            const auto left = static_cast<int16_t>(std::lrintf(leftIn * 32768.0f));
+            const auto right = static_cast<int16_t>(std::lrintf(rightIn * 32768.0f));
             r->frames[c] = static_cast<uint16_t>(left) | (static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16);
         }
         r->count.store(c, std::memory_order_release);
