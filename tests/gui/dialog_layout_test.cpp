@@ -301,11 +301,17 @@ void CheckLayout(CDialog& dlg) {
                 continue;
             }
             if (b.kind == ControlKind::GroupBox) continue;
-            if (i < j && a.x == b.x) EXPECT_EQ(ra.x, rb.x) << "left edges no longer line up";
+            if (i < j && a.x == b.x) {
+                EXPECT_EQ(ra.x, rb.x) << "left edges no longer line up";
+            }
             const bool sameRows = a.y < bottomOf(b) && b.y < bottomOf(a);
             const bool sameColumns = a.x < b.x + b.cx && b.x < a.x + a.cx;
-            if (sameRows && a.x + a.cx <= b.x) EXPECT_LE(ra.GetRight(), rb.x) << "no longer left of it";
-            if (sameColumns && bottomOf(a) <= b.y) EXPECT_LE(ra.GetBottom(), rb.y) << "no longer above it";
+            if (sameRows && a.x + a.cx <= b.x) {
+                EXPECT_LE(ra.GetRight(), rb.x) << "no longer left of it";
+            }
+            if (sameColumns && bottomOf(a) <= b.y) {
+                EXPECT_LE(ra.GetBottom(), rb.y) << "no longer above it";
+            }
         }
 
     // The dialog fits a 1280 x 800 screen.
