@@ -8,6 +8,7 @@
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <cerrno>
 #include <chrono>
@@ -35,6 +36,20 @@ wxString Wildcard(const std::string& filter) {
     std::string f = filter;
     while (!f.empty() && f.back() == '|') f.pop_back();
     return f.empty() ? wxString("*") : wxString::FromUTF8(f);
+}
+
+// The toolkit's file chooser acts on a change of its name field a moment
+// later (150 ms), in a callback of the main loop that its destruction does not
+// cancel: a chooser ended within that moment and destroyed at once had the
+// callback work on its destroyed lists (the toolkit's critical messages about
+// GtkTreeView, after a quick Escape or Enter). So a chooser that has ended is
+// hidden and kept until the next one opens; one kept at exit goes with the
+// other windows.
+void KeepUntilTheNextChooser(wxFileDialog* dlg) {
+    static wxWeakRef<wxFileDialog> kept;
+    if (kept) kept->Destroy();
+    kept = dlg;
+    if (dlg) dlg->Hide();
 }
 
 }  // namespace
@@ -73,16 +88,20 @@ int CFileDialog::DoModal() {
         // relative file name of the program is read there (the toolkit would
         // show its list of recent files instead).
         if (dir.empty()) dir = wxGetCwd();
-        wxFileDialog dlg(ToolkitOf(AfxGetMainWnd()), wxString::FromUTF8(m_title.empty() ? (m_bOpenFileDialog ? "Open" : "Save As") : m_title),
-                         dir, name, Wildcard(m_filter), style);
-        if (dlg.ShowModal() != wxID_OK) return IDCANCEL;
-        if (multiple) {
+        KeepUntilTheNextChooser(nullptr);
+        auto* dlg = new wxFileDialog(ToolkitOf(AfxGetMainWnd()),
+                                     wxString::FromUTF8(m_title.empty() ? (m_bOpenFileDialog ? "Open" : "Save As") : m_title),
+                                     dir, name, Wildcard(m_filter), style);
+        const bool ok = dlg->ShowModal() == wxID_OK;
+        if (ok && multiple) {
             wxArrayString paths;
-            dlg.GetPaths(paths);
+            dlg->GetPaths(paths);
             for (const wxString& p : paths) chosen.push_back(p.utf8_string());
-        } else {
-            chosen.push_back(dlg.GetPath().utf8_string());
+        } else if (ok) {
+            chosen.push_back(dlg->GetPath().utf8_string());
         }
+        KeepUntilTheNextChooser(dlg);
+        if (!ok) return IDCANCEL;
     }
     if (chosen.empty()) return IDCANCEL;
     // A name typed without extension gets the default one.
