@@ -27,6 +27,7 @@
 #include "host/audio_device.h"
 #include "host/render_paths.h"
 #include "platform/audio_backend.h"
+#include "platform/threads.h"
 #include "shared/message_box.h"
 #include "shared/render_call.h"
 #include "shared/settings.h"
@@ -169,20 +170,62 @@ protected:
     }
 
     // Plays the test tone from its start on `entry` for two seconds and returns
-    // what the server received. The server runs without real-time scheduling:
-    // when it reports an xrun of its own during the take (a period it failed to
-    // run, losing audio in every client), the take is played again, up to six
-    // times.
+    // what the server received. The server runs without real-time scheduling,
+    // on a machine shared with other work: when it reports an xrun of its own
+    // during the take (a period it failed to run, losing audio in every
+    // client), or when the machine held a thread of the audio threads' priority
+    // off the processor for longer than kStallMs, the take is played again, up
+    // to six times. A path that is late by itself is late in every take.
     static std::vector<uint32_t> Play(int entry, int32_t responseTime, uint64_t* lateHalves) {
         std::vector<uint32_t> take;
         for (int attempt = 0; attempt < 6; ++attempt) {
             const int before = g_recorder->xruns.load();
+            StallWatch watch;
             take = PlayOnce(entry, responseTime, lateHalves);
-            if (g_recorder->xruns.load() == before) break;
-            std::fprintf(stderr, "server xrun during the take, playing it again\n");
+            const long stallMs = watch.LongestMs();
+            if (g_recorder->xruns.load() == before && stallMs < kStallMs) break;
+            std::fprintf(stderr, "server xrun or a %ld ms stall of the machine during the take, playing it again\n",
+                         stallMs);
         }
         return take;
     }
+
+    // A stall of the machine longer than this spoils a take: a quarter of the
+    // 10 ms half-buffer of the polling path's test.
+    static constexpr long kStallMs = 3;
+
+    // Measures, on a thread raised as the audio threads are, how much later
+    // than asked for each 1 ms sleep ends while it runs.
+    class StallWatch {
+    public:
+        StallWatch() {
+            thread_ = std::thread([this] {
+                RaiseCurrentThreadPriority();
+                while (!quit_.load(std::memory_order_relaxed)) {
+                    const auto asked = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+                    std::this_thread::sleep_until(asked);
+                    const long late = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            std::chrono::steady_clock::now() - asked)
+                                                            .count());
+                    if (late > longest_.load(std::memory_order_relaxed)) longest_.store(late, std::memory_order_relaxed);
+                }
+            });
+        }
+        ~StallWatch() { Stop(); }
+        long LongestMs() {
+            Stop();
+            return longest_.load(std::memory_order_relaxed);
+        }
+
+    private:
+        void Stop() {
+            quit_.store(true, std::memory_order_relaxed);
+            if (thread_.joinable()) thread_.join();
+        }
+        std::atomic<bool> quit_{false};
+        std::atomic<long> longest_{0};
+        std::thread thread_;
+    };
 
     static std::vector<uint32_t> PlayOnce(int entry, int32_t responseTime, uint64_t* lateHalves) {
         g_testSignal = 1;
