@@ -93,15 +93,12 @@ int CFileDialog::DoModal() {
                                      wxString::FromUTF8(m_title.empty() ? (m_bOpenFileDialog ? "Open" : "Save As") : m_title),
                                      dir, name, Wildcard(m_filter), style);
         const bool ok = dlg->ShowModal() == wxID_OK;
-        if (ok && multiple) {
-            wxArrayString paths;
-            dlg->GetPaths(paths);
-            for (const wxString& p : paths) chosen.push_back(p.utf8_string());
-        } else if (ok) {
-            chosen.push_back(dlg->GetPath().utf8_string());
-        }
+        wxArrayString paths;
+        if (ok && multiple) dlg->GetPaths(paths);
+        else if (ok) paths.push_back(dlg->GetPath());
         KeepUntilTheNextChooser(dlg);
         if (!ok) return IDCANCEL;
+        for (const wxString& p : paths) chosen.push_back(p.utf8_string());
     }
     if (chosen.empty()) return IDCANCEL;
     // A name typed without extension gets the default one.

@@ -72,14 +72,15 @@ struct Recorder {
         const auto* l = static_cast<const float*>(jack_port_get_buffer(r->in[0], n));
         const auto* rt = static_cast<const float*>(jack_port_get_buffer(r->in[1], n));
         size_t c = r->count.load(std::memory_order_relaxed);
+        uint32_t* const out = r->frames.data();
+        // The loop reads nothing but the two buffers (its writes are checked).
+        MC_SERVER_BUFFER_READS_BEGIN();
         for (jack_nframes_t i = 0; i < n && c < kMaxFrames; ++i, ++c) {
-            MC_SERVER_BUFFER_READS_BEGIN();
-            const float leftIn = l[i], rightIn = rt[i];
-            MC_SERVER_BUFFER_READS_END();
-            const auto left = static_cast<int16_t>(std::lrintf(leftIn * 32768.0f));
-            const auto right = static_cast<int16_t>(std::lrintf(rightIn * 32768.0f));
-            r->frames[c] = static_cast<uint16_t>(left) | (static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16);
+            const auto left = static_cast<int16_t>(std::lrintf(l[i] * 32768.0f));
+            const auto right = static_cast<int16_t>(std::lrintf(rt[i] * 32768.0f));
+            out[c] = static_cast<uint16_t>(left) | (static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16);
         }
+        MC_SERVER_BUFFER_READS_END();
         r->count.store(c, std::memory_order_release);
         return 0;
     }
