@@ -4,7 +4,8 @@
 # Usage: bash scripts/measure_audio.sh [audio_latency options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --build build --target audio_latency >/dev/null
+cmake --build build --target audio_latency jack_reclaim >/dev/null
+./build/tools/jack_reclaim
 name="mc-measure-$$"
 export JACK_DEFAULT_SERVER="$name"
 jackd --no-realtime -n "$name" -d dummy -r 44100 -p 128 >/dev/null 2>&1 &

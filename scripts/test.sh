@@ -35,7 +35,11 @@ cmake --build build-tsan -j"$jobs"
 
 # The live audio tests play on a JACK server with the dummy driver (no sound
 # card needed). It must run before the test processes start, since they list
-# the audio devices once; it is stopped when this script ends.
+# the audio devices once; it is stopped when this script ends. Servers killed
+# outright on this machine before (an earlier run stopped from outside) still
+# hold places in JACK's registry of eight, which would keep these from
+# starting: those places are freed first.
+./build/tools/jack_reclaim
 jack_name="mc-ci-$$"
 export JACK_DEFAULT_SERVER="$jack_name" MC_REQUIRE_JACK=1
 jackd --no-realtime -n "$jack_name" -d dummy -r 44100 -p 128 >build/jackd.log 2>&1 &

@@ -79,22 +79,31 @@ inline bool WaitFor(const std::function<bool()>& done, int ms) {
 }
 
 // A JACK server with the dummy driver for the program's audio output, when
-// the machine has one.
+// the machine has one. Name() is empty when there is no server; Failure()
+// tells why one that was started did not come up (what it printed).
 class JackServer {
 public:
     JackServer() {
         if (Shell("command -v jackd").empty()) return;
-        name_ = "mc-app-" + std::to_string(::getpid());
+        const std::string name = "mc-app-" + std::to_string(::getpid());
+        const std::string log = (fs::temp_directory_path() / (name + "-jackd.log")).string();
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
             std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            ::execlp("jackd", "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", "44100", "-p", "512",
+            std::freopen(log.c_str(), "w", stderr);
+            ::execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "44100", "-p", "512",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        Shell("JACK_DEFAULT_SERVER=" + name_ + " timeout 10 jack_wait -w -t 10 >/dev/null 2>&1");
+        if (Shell("JACK_DEFAULT_SERVER=" + name + " timeout 10 jack_wait -w -t 10 >/dev/null 2>&1 && echo up") == "up") {
+            name_ = name;
+        } else {
+            std::ifstream in(log);
+            failure_ = "jackd did not start: " +
+                       std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+        fs::remove(log);
     }
     ~JackServer() {
         if (pid_ > 0) {
@@ -103,15 +112,18 @@ public:
         }
     }
     const std::string& Name() const { return name_; }
+    const std::string& Failure() const { return failure_; }
 
 private:
-    std::string name_;
+    std::string name_, failure_;
     pid_t pid_ = -1;
 };
 
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A machine with jackd whose server does not come up says why.
+        EXPECT_EQ(jack_.Failure(), "");
         root_ = fs::temp_directory_path() / ("mc-app-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
