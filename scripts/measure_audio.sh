@@ -5,11 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --build build --target audio_latency jack_reclaim >/dev/null
-./build/tools/jack_reclaim
+source scripts/jack-dummy.sh
 name="mc-measure-$$"
 export JACK_DEFAULT_SERVER="$name"
-jackd --no-realtime -n "$name" -d dummy -r 44100 -p 128 >/dev/null 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true' EXIT
-jack_wait -w -t 10 >/dev/null 2>&1
+start_jack "$name" 128 build/jackd-measure.log
 ./build/tools/audio_latency "$@"

@@ -33,22 +33,12 @@ cmake --build build-asan -j"$jobs"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TSAN=ON -DMC_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build build-tsan -j"$jobs"
 
-# The live audio tests play on a JACK server with the dummy driver (no sound
-# card needed). It must run before the test processes start, since they list
-# the audio devices once; it is stopped when this script ends. Servers killed
-# outright on this machine before (an earlier run stopped from outside) still
-# hold places in JACK's registry of eight, which would keep these from
-# starting: those places are freed first.
-./build/tools/jack_reclaim
+# The live audio tests play on a JACK server of their own. It must run before
+# the test processes start, since they list the audio devices once.
+source scripts/jack-dummy.sh
 jack_name="mc-ci-$$"
 export JACK_DEFAULT_SERVER="$jack_name" MC_REQUIRE_JACK=1
-jackd --no-realtime -n "$jack_name" -d dummy -r 44100 -p 128 >build/jackd.log 2>&1 &
-jack_pid=$!
-trap 'kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null || true' EXIT
-if ! jack_wait -w -t 10 >/dev/null 2>&1; then
-  echo "JACK server did not start:"; cat build/jackd.log
-  exit 1
-fi
+start_jack "$jack_name" 128 build/jackd.log
 
 echo "== tests (sanitizers) =="
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
@@ -62,13 +52,7 @@ echo "== tests (thread sanitizer) =="
 # trees); the MIDI delivery and sender threads run under it in the platform and
 # host tests, and the program's MIDI through JACK in the live MIDI tests.
 jack_tsan="mc-ci-tsan-$$"
-jackd --no-realtime -n "$jack_tsan" -d dummy -r 44100 -p 1024 >build-tsan/jackd.log 2>&1 &
-jack_tsan_pid=$!
-trap 'kill "$jack_pid" "$jack_tsan_pid" 2>/dev/null; wait "$jack_pid" "$jack_tsan_pid" 2>/dev/null || true' EXIT
-if ! JACK_DEFAULT_SERVER="$jack_tsan" jack_wait -w -t 10 >/dev/null 2>&1; then
-  echo "JACK server for the sanitizer tree did not start:"; cat build-tsan/jackd.log
-  exit 1
-fi
+start_jack "$jack_tsan" 1024 build-tsan/jackd.log
 # The longest access history: the GUI thread is busy, and a report whose other
 # side has fallen out of a shorter history names no function to suppress by.
 JACK_DEFAULT_SERVER="$jack_tsan" \
