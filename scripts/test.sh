@@ -33,8 +33,10 @@ cmake --build build-asan -j"$jobs"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TSAN=ON -DMC_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build build-tsan -j"$jobs"
 
-# The live audio tests play on a JACK server of their own. It must run before
-# the test processes start, since they list the audio devices once.
+# The live MIDI and platform tests play on a JACK server of their own. It must
+# run before the test processes start, since they list the audio devices once.
+# (The live output tests and the program tests start servers of their own,
+# tests/jack_server.h.)
 source scripts/jack-dummy.sh
 jack_name="mc-ci-$$"
 export JACK_DEFAULT_SERVER="$jack_name" MC_REQUIRE_JACK=1

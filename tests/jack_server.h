@@ -6,15 +6,15 @@
 // The server runs under a guard process forked for it. The guard holds the
 // read end of a pipe whose write end only the test program holds: when the
 // program ends, by any means, the pipe reads end-of-file and the guard stops
-// the server: half a second later (a server told to stop while it is still
-// dropping the clients that died with the program takes seconds over it),
-// SIGTERM, on which the server gives its place in JACK's registry back;
-// SIGKILL if it is still there twenty seconds later. The
-// server in turn is sent SIGTERM by the kernel if the guard itself dies
-// (PR_SET_PDEATHSIG). That signal follows the thread that forked, not its
-// process; the guard has one thread, so it holds there, where in the test
-// program it would stop the server as soon as the thread that started it
-// ended.
+// the server. Half a second later (a server told to stop while it is still
+// dropping the clients that died with the program takes seconds over it) it
+// sends SIGTERM, once a second, on which the server gives its place in JACK's
+// registry back; SIGKILL if the server is still there thirty seconds later (a
+// server starved of the processor has taken twenty). The server in turn is
+// sent SIGTERM by the kernel if the guard itself dies (PR_SET_PDEATHSIG).
+// That signal follows the thread that forked, not its process; the guard has
+// one thread, so it holds there, where in the test program it would stop the
+// server as soon as the thread that started it ended.
 //
 // What the server prints goes to a file that is removed as soon as it is
 // made (the server writes to it, the test reads it, through descriptors), so a
@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -44,7 +45,10 @@ extern char** environ;
 class JackServer {
 public:
     // Starts `jackd` named `name` at `period` frames when the machine has one;
-    // returns once the server takes clients (at most ten seconds).
+    // returns once the server takes clients. A busy machine has taken more
+    // than ten seconds over a start, and a server has given up starting
+    // ("Cannot start thread") there: each start may take thirty seconds, and
+    // a server that did not come up is started again, three times in all.
     JackServer(const std::string& name, int period) {
         const std::string jackd = FindProgram("jackd");
         if (jackd.empty()) return;
@@ -56,50 +60,20 @@ public:
             return;
         }
         ::unlink(logPath.c_str());  // the server writes, and this reads, through the descriptor
-        const std::string periodText = std::to_string(period);
-        std::vector<std::string> args = {jackd, "--no-realtime", "-n", name, "-d", "dummy",
-                                         "-r", "44100", "-p", periodText};
-        std::vector<std::string> env = {"JACK_NO_AUDIO_RESERVATION=1"};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp(*e, "JACK_NO_AUDIO_RESERVATION=", 26) != 0) env.emplace_back(*e);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        int lifeline[2], report[2];
-        if (::pipe2(lifeline, O_CLOEXEC) != 0) {
-            failure_ = std::string("pipe: ") + std::strerror(errno);
-            return;
-        }
-        if (::pipe2(report, O_CLOEXEC) != 0) {
-            failure_ = std::string("pipe: ") + std::strerror(errno);
-            ::close(lifeline[0]);
-            ::close(lifeline[1]);
-            return;
-        }
-        guard_ = ::fork();
-        if (guard_ == 0) Guard(lifeline[0], report[1], log_, argv.data(), envp.data());  // never returns
-        ::close(lifeline[0]);
-        ::close(report[1]);
-        if (guard_ < 0) {
-            failure_ = std::string("fork: ") + std::strerror(errno);
-            ::close(lifeline[1]);
-            ::close(report[0]);
-            return;
-        }
-        lifeline_ = lifeline[1];
-        pid_t server = -1;
-        if (ReadAll(report[0], &server, sizeof server)) pid_ = server;
-        ::close(report[0]);
-
-        const std::string wait = "JACK_DEFAULT_SERVER='" + name + "' timeout 10 jack_wait -w -t 10 >/dev/null 2>&1";
-        if (pid_ > 0 && std::system(wait.c_str()) == 0) {
-            name_ = name;
-        } else {
-            failure_ = "jackd did not start: " + Log(0);
-            Stop();
+        for (int attempt = 1; attempt <= 3 && name_.empty(); ++attempt) {
+            // Each start's output from the file's start.
+            if (::ftruncate(log_, 0) != 0 || ::lseek(log_, 0, SEEK_SET) != 0) {
+                failure_ = std::string("cannot empty the server's log: ") + std::strerror(errno);
+                return;
+            }
+            failure_.clear();
+            if (Start(jackd, name, period)) {
+                name_ = name;
+            } else {
+                if (failure_.empty())
+                    failure_ = "jackd did not start (" + std::to_string(attempt) + " tries): " + Log(0);
+                Stop();
+            }
         }
     }
 
@@ -150,6 +124,53 @@ public:
     }
 
 private:
+    // Launches the server under its guard and waits until it takes clients;
+    // false when it does not (failure_ says why when the launch failed).
+    bool Start(const std::string& jackd, const std::string& name, int period) {
+        const std::string periodText = std::to_string(period);
+        // Room for 64 ports, not the 2,048 of the default: 40 MB of shared
+        // memory instead of 107 MB. A test has a handful of ports.
+        std::vector<std::string> args = {jackd, "--no-realtime", "--port-max", "64", "-n", name, "-d", "dummy",
+                                         "-r", "44100", "-p", periodText};
+        std::vector<std::string> env = {"JACK_NO_AUDIO_RESERVATION=1"};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "JACK_NO_AUDIO_RESERVATION=", 26) != 0) env.emplace_back(*e);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        int lifeline[2], report[2];
+        if (::pipe2(lifeline, O_CLOEXEC) != 0) {
+            failure_ = std::string("pipe: ") + std::strerror(errno);
+            return false;
+        }
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            failure_ = std::string("pipe: ") + std::strerror(errno);
+            ::close(lifeline[0]);
+            ::close(lifeline[1]);
+            return false;
+        }
+        guard_ = ::fork();
+        if (guard_ == 0) Guard(lifeline[0], report[1], log_, argv.data(), envp.data());  // never returns
+        ::close(lifeline[0]);
+        ::close(report[1]);
+        if (guard_ < 0) {
+            failure_ = std::string("fork: ") + std::strerror(errno);
+            ::close(lifeline[1]);
+            ::close(report[0]);
+            return false;
+        }
+        lifeline_ = lifeline[1];
+        pid_t server = -1;
+        if (ReadAll(report[0], &server, sizeof server)) pid_ = server;
+        ::close(report[0]);
+
+        const std::string wait = "JACK_DEFAULT_SERVER='" + name + "' timeout 35 jack_wait -w -t 30 >/dev/null 2>&1";
+        return pid_ > 0 && std::system(wait.c_str()) == 0;
+    }
+
     static std::string FindProgram(const std::string& program) {
         const char* path = std::getenv("PATH");
         std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
@@ -209,6 +230,12 @@ private:
         if (server == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() != guard) ::_exit(1);  // the guard died before the line above
+            // A server started by the superuser locks its shared memory into
+            // RAM as it starts, which a busy virtual machine has taken more
+            // than thirty seconds over (a server that cannot lock it, as any
+            // other user's, runs as well): the right to lock memory is
+            // dropped for the server where this process may drop it.
+            ::prctl(PR_CAPBSET_DROP, CAP_IPC_LOCK, 0, 0, 0);
             // The server handles these itself; the test program may have
             // blocked or ignored them.
             for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(sig, SIG_DFL);
@@ -240,8 +267,10 @@ private:
             if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);
             Sleep10Ms();
         }
-        ::kill(server, SIGTERM);
-        for (int i = 0; i < 2000; ++i) {
+        // Sent again every second: a server that is still starting loses a
+        // SIGTERM that comes before it waits for signals.
+        for (int i = 0; i < 3000; ++i) {
+            if (i % 100 == 0) ::kill(server, SIGTERM);
             if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);
             Sleep10Ms();
         }

@@ -39,13 +39,19 @@ using namespace std::chrono_literals;
 // How the second process ends once its server runs.
 enum class End { Killed, Aborted, Halted, KilledAfterItsThreadEnded };
 
-// True when the process exists and has not ended (a zombie has ended).
+// True while any thread of the process runs (its first thread may already
+// have ended, and show as a zombie, while the others still shut down).
 bool Running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t paren = line.rfind(')');
-    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const size_t paren = line.rfind(')');
+        if (paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z' && line[paren + 2] != 'X')
+            return true;
+    }
+    return false;
 }
 
 // The server's socket, where its clients connect.
@@ -122,19 +128,19 @@ TEST_F(JackServerTest, TheServerEndsWithTheTestProgramHoweverItEnds) {
                 std::ifstream in(report);
                 return static_cast<bool>(in >> server >> name >> state);
             },
-            30s);
+            120s);
         if (!told) {
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
             FAIL() << "the second process did not start a server";
         }
-        EXPECT_EQ(state, "answers") << "the server stopped before the program ended (its starting thread had ended)";
+        EXPECT_EQ(state, "running") << "the server stopped before the program ended (its starting thread had ended)";
         if (c.end == End::Killed || c.end == End::KilledAfterItsThreadEnded) ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second process did not die";
 
-        EXPECT_TRUE(Eventually([&] { return !Running(server); }, 20s))
+        EXPECT_TRUE(Eventually([&] { return !Running(server); }, 60s))
             << "jackd " << name << " (process " << server << ") outlived the test program";
         EXPECT_FALSE(Answers(name)) << name << " still answers";
         EXPECT_FALSE(fs::exists(SocketOf(name))) << name << " did not end cleanly: its socket is left";
@@ -161,7 +167,9 @@ TEST(JackServerChild, StartsAServerAndDies) {
     ASSERT_EQ(server->Name(), name);
     {
         std::ofstream out(report + ".part");
-        out << server->Pid() << " " << name << " " << (Answers(name) ? "answers" : "silent") << "\n";
+        // (Its process, not a connection to it: a server drops a connection
+        // that never spoke only after a wait.)
+        out << server->Pid() << " " << name << " " << (Running(server->Pid()) ? "running" : "ended") << "\n";
     }
     fs::rename(report + ".part", report);
     switch (end) {
