@@ -134,20 +134,6 @@ public:
 
 }  // namespace
 
-namespace {
-
-// A dialog wholly on the display it is on, as far as it fits.
-void KeepOnScreen(wxWindow* dlg) {
-    const int display = wxDisplay::GetFromWindow(dlg);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-    const wxRect r = dlg->GetRect();
-    const int x = std::max(area.x, std::min(r.x, area.GetRight() + 1 - r.width));
-    const int y = std::max(area.y, std::min(r.y, area.GetBottom() + 1 - r.height));
-    if (x != r.x || y != r.y) dlg->Move(x, y);
-}
-
-}  // namespace
-
 struct CDialog::DialogImpl {
     // An up-down's range and position, as the dialog keeps them.
     struct Spin {
@@ -563,9 +549,11 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
         bool placed = false;  // already where it goes
         switch (c.kind) {
             case ControlKind::Static:
-                // The layout sizes labels, also when their text changes.
+                // The layout sizes labels, also when their text changes; one
+                // the screen leaves too little room for ends in an ellipsis.
                 w = new wxStaticText(dlg, wid, text, pos, size,
-                                     wxST_NO_AUTORESIZE | ((c.style & CS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
+                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END |
+                                         ((c.style & CS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
                 break;
             case ControlKind::GroupBox: w = new wxStaticBox(dlg, wid, text, pos, size); break;
             case ControlKind::Edit: {

@@ -1,20 +1,25 @@
 // Every dialog template as the toolkit really lays it out, at the desktop
 // font the run was started with (the ctest entries gui_dialog_layout_<N>pt
-// run it at 8 to 12 points): each dialog opened through its own class (or on
-// its bare template where opening would start work), shown, and its real
-// widgets measured. Every visible control has a size and lies in the client
-// area; no two overlap, except a group box and what it holds; every text of a
-// label, group box, check box, radio button and push button shows whole where
-// the toolkit puts its label, and so does every heading and cell of a list
-// view; no control gets less than the toolkit's least size; a closed
-// drop-down list is about two lines high and every entry of its list reads
-// whole in it (an entry longer than the box may grow to reads whole in the
-// opened list); the field an up-down sits on shows at least three digits and
-// its widest value; the template's relative layout holds (left edges that
-// line up, the order of controls across a row and down a column, group boxes
-// around what they hold); the dialog fits a 1280 x 800 screen; and the
-// toolkit logs no warning doing it. A contact sheet per font goes into the
-// build tree.
+// run it at 8 to 12 points, name the size in MC_DIALOG_FONT_PT, which the run
+// checks first, and give it a screen larger than 1280 x 800): each dialog
+// opened through its own class (or on its bare template where opening would
+// start work), shown, and its real widgets measured. Every visible control
+// has a size and lies in the client area, at least 4 dialog units from its
+// right and bottom edges; no two overlap, except a group box and what it
+// holds; every text of a label, group box, check box, radio button and push
+// button shows whole where the toolkit puts its label, and so does every
+// heading and cell of a list view; no control gets less than the toolkit's
+// least size; a closed drop-down list is about two lines high and every
+// entry of its list reads whole in it (an entry longer than the box may grow
+// to reads whole in the opened list); the field an up-down sits on shows at
+// least three digits and its widest value; the template's relative layout
+// holds (left edges that line up, the order of controls across a row and
+// down a column, group boxes around what they hold); the dialog fits a 1280
+// x 800 screen with a window manager's frame, and lies on the screen; and
+// the toolkit logs no warning doing it. A caption set at run time, as long
+// as a control's own width or longer than the screen, keeps the controls in
+// the client area and the dialog on the screen. A contact sheet per font
+// goes into the build tree.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -29,6 +34,7 @@
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -150,23 +156,45 @@ std::vector<wxWindow*> ControlsOf(wxWindow* top) {
     return controls;
 }
 
-// The template control a window was made from.
-const ControlResource& TemplateOf(CDialog& dlg, wxWindow* w) {
-    static const ControlResource none{ControlKind::Static, 0, "", 0, 0, 0, 0};
+// The template control a window was made from; none for a window the
+// dialog's template does not hold (a fault of the test or of the layer).
+const ControlResource* TemplateOf(CDialog& dlg, wxWindow* w) {
     const DialogResource* res = FindDialogResource(dlg.GetTemplateId());
     const std::vector<wxWindow*> controls = ControlsOf(ToolkitOf(&dlg));
     for (size_t i = 0; i < controls.size() && res && i < res->controls.size(); ++i)
-        if (controls[i] == w) return res->controls[i];
-    return none;
+        if (controls[i] == w) return &res->controls[i];
+    return nullptr;
 }
+
+// Rectangles compared by their exclusive edges (x + width is the first
+// column past a rectangle; wx's GetRight() is its last).
+int RightOf(const wxRect& r) { return r.x + r.width; }
+int BottomOf(const wxRect& r) { return r.y + r.height; }
 
 bool Contains(const wxRect& outer, const wxRect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.GetRight() <= outer.GetRight() &&
-           inner.GetBottom() <= outer.GetBottom();
+    return inner.x >= outer.x && inner.y >= outer.y && RightOf(inner) <= RightOf(outer) &&
+           BottomOf(inner) <= BottomOf(outer);
 }
 
+// The most a dialog may take, frame left out, to fit a 1280 x 800 screen
+// with a window manager's frame around it.
+constexpr int kMostDialogCx = 1270, kMostDialogCy = 760;
+
+// What a dialog shows that the checks take into account.
+struct Shows {
+    // The program sizes the dialog to its one control (the value tip): no
+    // margin around it.
+    bool noMargin = false;
+};
+
+// What one check of a dialog saw, for checks over a whole table.
+struct Seen {
+    int longEntries = 0;  // drop-down entries longer than their box, read in the opened list
+    wxSize size;          // the dialog's
+};
+
 // Checks one dialog shown on the screen.
-void CheckLayout(CDialog& dlg) {
+void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
     const GtkCalls& gtk = GtkCalls::Get();
     ASSERT_TRUE(gtk.ok) << "toolkit calls not found";
     auto* top = dynamic_cast<wxDialog*>(ToolkitOf(&dlg));
@@ -253,7 +281,9 @@ void CheckLayout(CDialog& dlg) {
             // The box may grow to twice its template width; an entry longer
             // than that reads whole in the opened list, which is as wide as
             // its longest entry.
-            const int templateWidth = DialogUnitsToPixelsX(TemplateOf(dlg, w).cx);
+            const ControlResource* made = TemplateOf(dlg, w);
+            ASSERT_NE(made, nullptr) << "no template control for the window";
+            const int templateWidth = DialogUnitsToPixelsX(made->cx);
             for (unsigned i = 0; i < choice->GetCount(); ++i) {
                 const wxString entry = choice->GetString(i);
                 const int need = dc.GetTextExtent(entry).x + 2 * 2;
@@ -261,6 +291,7 @@ void CheckLayout(CDialog& dlg) {
                 EXPECT_GE(r.width, 2 * templateWidth) << "entry \"" << entry.utf8_string() << "\" cut";
                 EXPECT_GE(w->GetBestSize().x - (r.width - cell.width), need)
                     << "entry \"" << entry.utf8_string() << "\" cut in the opened list";
+                if (seen) ++seen->longEntries;
             }
         }
     }
@@ -307,16 +338,34 @@ void CheckLayout(CDialog& dlg) {
             const bool sameRows = a.y < bottomOf(b) && b.y < bottomOf(a);
             const bool sameColumns = a.x < b.x + b.cx && b.x < a.x + a.cx;
             if (sameRows && a.x + a.cx <= b.x) {
-                EXPECT_LE(ra.GetRight(), rb.x) << "no longer left of it";
+                EXPECT_LE(RightOf(ra), rb.x) << "no longer left of it";
             }
             if (sameColumns && bottomOf(a) <= b.y) {
-                EXPECT_LE(ra.GetBottom(), rb.y) << "no longer above it";
+                EXPECT_LE(BottomOf(ra), rb.y) << "no longer above it";
             }
         }
 
-    // The dialog fits a 1280 x 800 screen.
-    EXPECT_LE(top->GetSize().x, 1280);
-    EXPECT_LE(top->GetSize().y, 800);
+    // Every control the layout placed keeps a margin of at least 4 dialog
+    // units to the client area's right and bottom edges, as the templates
+    // give them.
+    if (!shows.noMargin) {
+        const int marginX = DialogUnitsToPixelsX(4), marginY = DialogUnitsToPixelsY(4);
+        for (wxWindow* w : shown) {
+            SCOPED_TRACE(Describe(w));
+            EXPECT_LE(RightOf(w->GetRect()) + marginX, client.x) << "no margin to the right edge";
+            EXPECT_LE(BottomOf(w->GetRect()) + marginY, client.y) << "no margin to the bottom edge";
+        }
+    }
+
+    // The dialog fits a 1280 x 800 screen with a frame around it, and lies
+    // wholly on the screen's work area.
+    const wxSize size = top->GetSize();
+    EXPECT_LE(size.x, kMostDialogCx) << "too wide for a 1280 x 800 screen";
+    EXPECT_LE(size.y, kMostDialogCy) << "too tall for a 1280 x 800 screen";
+    const int display = wxDisplay::GetFromWindow(top);
+    ASSERT_NE(display, wxNOT_FOUND) << "the dialog is on no screen";
+    EXPECT_TRUE(Contains(wxDisplay(unsigned(display)).GetClientArea(), top->GetScreenRect())) << "off the screen";
+    if (seen) seen->size = size;
 
     // The field an up-down sits on shows three digits and its widest value.
     const ControlResource* previous = nullptr;
@@ -458,23 +507,42 @@ struct DialogCase {
     UINT id;
     Opener open;
     States states = nullptr;
+    Shows shows = {};
 };
 
 // The longest sound name a sound can have, as a musician might write it.
 constexpr char kLongSoundName[] = "WARM ANALOG BRASS WITH PAD 2";
 static_assert(sizeof(kLongSoundName) - 1 == kSoundNameMaxChars);
 
+// A MIDI port as the MIDI system may name it, client and port names of up to
+// 64 characters each: longer than the drop-down lists that show it may grow
+// to at every desktop font.
+constexpr char kLongPortName[] =
+    "Roland INTEGRA-7 SuperNATURAL Synthesizer Module:Roland INTEGRA-7 MIDI 1 (Port A of 4)";
+
 class DialogLayoutTest : public SessionTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
+        // The run is at the desktop font it was started for (the ctest entry
+        // names it beside the settings file that sets it), on a screen larger
+        // than the 1280 x 800 every dialog must fit, so that the toolkit cuts
+        // no dialog to the screen unseen.
+        const char* pt = std::getenv("MC_DIALOG_FONT_PT");
+        ASSERT_NE(pt, nullptr) << "MC_DIALOG_FONT_PT gives the desktop font size this run checks";
+        ASSERT_EQ(DialogFont().GetPointSize(), std::atoi(pt))
+            << "the desktop font is not the one this run checks: the toolkit did not read "
+               "$XDG_CONFIG_HOME/gtk-3.0/settings.ini";
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        ASSERT_GT(screen.width, 1280) << "a screen no wider than 1280 px hides a dialog too wide for it";
+        ASSERT_GT(screen.height, 800) << "a screen no taller than 800 px hides a dialog too tall for it";
         ASSERT_TRUE(OpenSession());
         // What the lists show on a musician's machine, which the test
         // machine leaves empty: MIDI ports with long names, a sound with the
         // longest name, samples in the store.
         midiIn_ = g_midiInNames;
         midiOut_ = g_midiOutNames;
-        g_midiInNames = {"Midi Through:Midi Through Port-0", "USB Keystation 61:USB Keystation 61 MIDI 1"};
+        g_midiInNames = {"Midi Through:Midi Through Port-0", kLongPortName};
         g_midiOutNames = g_midiInNames;
         g_midiInDevice = 0;
         g_midiOutDevice = 1;
@@ -511,7 +579,7 @@ TEST_F(DialogLayoutTest, EveryDialogShowsItsControlsWholeAndApart) {
         {"new song", IDD_NEW_SONG, Modal<CNewSongDlg>()},
         {"automation", IDD_AUTOMATION, Modeless<CDialog>(IDD_AUTOMATION)},
         {"oscilloscope", IDD_OSCILLOSCOPE, Modeless<CDialog>(IDD_OSCILLOSCOPE)},
-        {"value tip", IDD_VALUE_TIP, Modeless<CValueTipDlg>(IDD_VALUE_TIP)},
+        {"value tip", IDD_VALUE_TIP, Modeless<CValueTipDlg>(IDD_VALUE_TIP), nullptr, {.noMargin = true}},
         {"export", IDD_EXPORT_WAVE, BareModal(IDD_EXPORT_WAVE)},
         {"select command", IDD_SELECT_COMMAND, Modal<CSelectCommandDlg>()},
         {"patterns formatter", IDD_PATTERNS_FORMATTER, Modal<CPatternsFormatterDlg>()},
@@ -529,28 +597,137 @@ TEST_F(DialogLayoutTest, EveryDialogShowsItsControlsWholeAndApart) {
         {"preferences", IDD_PREFERENCES, Modal<CPreferencesDlg>()},
     };
     ContactSheet sheet;
-    // The pointer out of the pictures.
-    EXPECT_EQ(std::system("xdotool mousemove 1279 1023 >/dev/null 2>&1"), 0);
+    // The pointer out of the pictures, in the screen's far corner.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const std::string corner = std::to_string(screen.GetRight()) + " " + std::to_string(screen.GetBottom());
+    EXPECT_EQ(std::system(("xdotool mousemove " + corner + " >/dev/null 2>&1").c_str()), 0);
+    wxSize largest(0, 0);
     for (const DialogCase& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t logged = ToolkitMessageCount();
         bool checked = false;
+        Seen seen;
         c.open([&](CDialog& d) {
             EXPECT_EQ(d.GetTemplateId(), c.id);
-            CheckLayout(d);
+            CheckLayout(d, c.shows, &seen);
             PumpMessages(100);
             sheet.Add(c.name, ToolkitOf(&d)->GetScreenRect());
-            if (c.states) c.states(d, [&] { CheckLayout(d); });
+            if (c.states) c.states(d, [&] { CheckLayout(d, c.shows); });
             checked = true;
         });
         EXPECT_TRUE(checked);
+        largest.x = std::max(largest.x, seen.size.x);
+        largest.y = std::max(largest.y, seen.size.y);
+        // The MIDI input list holds a port name longer than its box may grow
+        // to: its entries were read in the opened list.
+        if (c.id == IDD_PREFERENCES) {
+            EXPECT_GT(seen.longEntries, 0) << "no entry longer than its box was read in its opened list";
+        }
         PumpMessages(10);
         for (const std::string& m : ToolkitMessagesSince(logged)) ADD_FAILURE() << "toolkit logged: " << m;
     }
+    std::printf("The largest dialog at %d pt: %d x %d\n", DialogFont().GetPointSize(), largest.x, largest.y);
     // The contact sheet goes into the build tree, to be looked at there.
     std::filesystem::create_directories(MC_TEST_OUTPUT_DIR);
     const std::string picture =
         std::string(MC_TEST_OUTPUT_DIR) + "/dialogs-" + std::to_string(DialogFont().GetPointSize()) + "pt.png";
     std::filesystem::remove(picture);
     EXPECT_TRUE(sheet.Save(picture)) << picture;
+}
+
+namespace {
+
+// A caption of whole words, as wide as the dialog font draws it in `w` up to
+// `px` pixels: the widest such text no wider than px when `within`, else the
+// narrowest one wider.
+wxString CaptionOfWidth(wxWindow* w, int px, bool within) {
+    static const char* const kWords[] = {"Split", "number", "for", "the", "keyboard", "layout", "of",
+                                         "instrument", "with", "a", "long", "name"};
+    wxClientDC dc(w);
+    dc.SetFont(w->GetFont());
+    wxString text = kWords[0], next = text;
+    for (size_t i = 1; dc.GetTextExtent(next).x <= px; ++i) {
+        text = next;
+        next = text + " " + kWords[i % std::size(kWords)];
+    }
+    return within ? text : next;
+}
+
+}  // namespace
+
+TEST_F(DialogLayoutTest, ACaptionSetAtRunTimeKeepsTheControlsInsideAndTheDialogOnTheScreen) {
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    const struct {
+        const char* what;
+        UINT dialog;
+        Opener open;
+        int control;
+        // How wide the new caption is: a few pixels short of the control's
+        // own width (whole as bare text, not with a check box's mark or a
+        // button's border), or wider than the screen.
+        bool longerThanTheScreen;
+    } cases[] = {
+        {"split label", IDD_SPLIT_EDITOR, Modal<CSplitEditorDlg>(), IDC_SPLIT_LABEL, true},
+        {"organizer's message", IDD_SAMPLE_ORGANIZER, Modal<CSampleOrganizerDlg>(), IDC_ORG_STATUS, true},
+        {"MIDI mapper's warning", IDD_MIDI_MAPPER, Modal<CMidiMapperDlg>(), IDC_MAPPER_WARNING, true},
+        {"check box", IDD_SPLIT_EDITOR, Modal<CSplitEditorDlg>(), IDC_SPLIT_AUTO, false},
+        {"push button", IDD_SPLIT_EDITOR, Modal<CSplitEditorDlg>(), IDC_SPLIT_ORGANIZER, false},
+        {"radio button", IDD_PATTERNS_FORMATTER, Modal<CPatternsFormatterDlg>(), IDC_FORMAT_16, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t logged = ToolkitMessageCount();
+        bool checked = false;
+        c.open([&](CDialog& d) {
+            ASSERT_EQ(d.GetTemplateId(), c.dialog);
+            auto* top = dynamic_cast<wxDialog*>(ToolkitOf(&d));
+            wxWindow* control = ToolkitOf(d.GetDlgItem(c.control));
+            ASSERT_NE(top, nullptr);
+            ASSERT_NE(control, nullptr);
+            // Near the screen's right and bottom edges, where growing takes
+            // the dialog off the screen unless it is put back.
+            top->Move(work.x + work.width - top->GetSize().x - 4, work.y + work.height - top->GetSize().y - 4);
+            top->Show();
+            PumpMessages(60);
+
+            const wxString caption = c.longerThanTheScreen ? CaptionOfWidth(control, work.width + 40, false)
+                                                           : CaptionOfWidth(control, control->GetSize().x - 3, true);
+            d.SetDlgItemText(c.control, caption.utf8_string());
+            PumpMessages(60);
+
+            const wxRect client(wxPoint(0, 0), top->GetClientSize());
+            for (wxWindow* w : top->GetChildren()) {
+                if (!w->IsShown() || w->IsTopLevel()) continue;
+                SCOPED_TRACE(Describe(w));
+                EXPECT_TRUE(Contains(client, w->GetRect())) << "out of the client area " << client.width << "x"
+                                                            << client.height;
+            }
+            EXPECT_TRUE(Contains(work, top->GetScreenRect()))
+                << "off the screen: " << top->GetScreenRect().x << "," << top->GetScreenRect().y << " "
+                << top->GetSize().x << "x" << top->GetSize().y;
+
+            const GtkCalls& gtk = GtkCalls::Get();
+            ASSERT_TRUE(gtk.ok);
+            void* label = gtk.LabelOf(control);
+            ASSERT_NE(label, nullptr);
+            wxClientDC dc(control);
+            dc.SetFont(control->GetFont());
+            const int text = dc.GetTextExtent(caption).x;
+            const GtkRect shown = gtk.Allocation(label);
+            if (c.longerThanTheScreen) {
+                // Cut to the room on the screen: as wide as the client area
+                // lets it be.
+                EXPECT_LT(shown.width, text);
+                EXPECT_LE(top->GetSize().x, work.width);
+            } else {
+                EXPECT_GE(shown.width, text) << "caption cut: " << shown.width << " of " << text;
+                const GtkRect a = gtk.Allocation(control->GetHandle());
+                EXPECT_GE(a.width, gtk.Least(control->GetHandle()).x) << "narrower than the toolkit's least width";
+            }
+            checked = true;
+        });
+        EXPECT_TRUE(checked);
+        PumpMessages(10);
+        for (const std::string& m : ToolkitMessagesSince(logged)) ADD_FAILURE() << "toolkit logged: " << m;
+    }
 }
