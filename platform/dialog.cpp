@@ -38,9 +38,6 @@ bool HasModalDialogHandler() { return bool(ModalHandler()); }
 BridgeDialog::BridgeDialog(CWnd* o, wxWindow* parent, const wxString& title, long style)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style) {
     owner = o;
-#ifdef __WXGTK3__
-    GTKConnectWidget("event", reinterpret_cast<wxGTKCallback>(DialogEventFirst));
-#endif
 }
 BridgeDialog::~BridgeDialog() {
     if (owner) owner->ToolkitWindowGone();

@@ -3,63 +3,42 @@
 // knows when an input method composes in it.
 #include "platform/dialog_keys.h"
 
-#include <cstdint>
+#include <gtk/gtk.h>
 
 #include "platform/dialog.h"
 #include "platform/wx_bridge.h"
 
-#ifdef __WXGTK3__
 namespace {
 
-// The leading fields of the toolkit's key event record (GDK 3's GdkEventKey,
-// part of its stable binary interface), the event kind and the keys.
-struct ToolkitKeyEvent {
-    int type;
-    void* window;
-    signed char sendEvent;
-    uint32_t time;
-    unsigned state;
-    unsigned keyval;
-};
-constexpr int kToolkitKeyPress = 8;
-constexpr unsigned kShiftControlAlt = 0x1 | 0x4 | 0x8;
-constexpr unsigned kKeyReturn = 0xff0d, kKeyPadEnter = 0xff8d, kKeyIsoEnter = 0xfe34;
-
-}  // namespace
-
-// Return and Enter without Shift, Ctrl or Alt go to the dialog first, as a
-// dialog manager takes them before any control. (Passed on, a list box takes
-// Return as a double click of its row and the dialog never hears of it.)
-extern "C" int DialogEventFirst(void*, const void* event, BridgeDialog* dlg) {
-    const auto* key = static_cast<const ToolkitKeyEvent*>(event);
-    if (key == nullptr || key->type != kToolkitKeyPress || (key->state & kShiftControlAlt) != 0) return 0;
-    if (key->keyval != kKeyReturn && key->keyval != kKeyPadEnter && key->keyval != kKeyIsoEnter) return 0;
-    auto* d = dynamic_cast<CDialog*>(dlg->owner);
-    return d != nullptr && d->TakeEnterKey() ? 1 : 0;
+// Every event of the dialog's top-level window, before the window passes a
+// key on to its focused control: Return and Enter without Shift, Ctrl or Alt
+// go to the dialog first, as a dialog manager takes them before any control.
+// (Passed on, a list box takes Return as a double click of its row and the
+// dialog never hears of it.)
+gboolean DialogEventFirst(GtkWidget*, GdkEvent* event, gpointer window) {
+    if (event == nullptr || event->type != GDK_KEY_PRESS) return FALSE;
+    const GdkEventKey& key = event->key;
+    if ((key.state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return FALSE;
+    if (key.keyval != GDK_KEY_Return && key.keyval != GDK_KEY_KP_Enter && key.keyval != GDK_KEY_ISO_Enter) return FALSE;
+    auto* d = dynamic_cast<CDialog*>(static_cast<BridgeDialog*>(window)->owner);
+    return d != nullptr && d->TakeEnterKey();
 }
-#endif
-
-namespace {
 
 // A text field that knows whether an input method is composing in it.
 class BridgeEdit : public wxTextCtrl {
 public:
     BridgeEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos, const wxSize& size, long style)
         : wxTextCtrl(parent, id, text, pos, size, style) {
-#ifdef __WXGTK3__
         // A single-line field is the toolkit's entry, which tells each change
         // of the text being composed (empty once it is committed or dropped).
-        if (!IsMultiLine()) GTKConnectWidget("preedit-changed", reinterpret_cast<wxGTKCallback>(PreeditChanged));
-#endif
+        if (!IsMultiLine()) g_signal_connect(GetHandle(), "preedit-changed", G_CALLBACK(PreeditChanged), this);
     }
     bool Composing() const { return composing_; }
 
 private:
-#ifdef __WXGTK3__
-    static void PreeditChanged(void*, const char* preedit, wxWindow* self) {
+    static void PreeditChanged(GtkEntry*, const char* preedit, gpointer self) {
         static_cast<BridgeEdit*>(self)->composing_ = preedit != nullptr && *preedit != '\0';
     }
-#endif
     bool composing_ = false;
 };
 
@@ -76,6 +55,7 @@ bool InputMethodComposes(const wxWindow* w) {
 }
 
 void BindDialogKeys(BridgeDialog* window, CDialog* dialog) {
+    g_signal_connect(window->GetHandle(), "event", G_CALLBACK(DialogEventFirst), window);
     window->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_ESCAPE) {
             dialog->PressEscape();

@@ -18,13 +18,7 @@ wxTextCtrl* NewDialogEdit(wxWindow* parent, int id, const wxString& text, const 
 // True while an input method composes in w (a field of NewDialogEdit's).
 bool InputMethodComposes(const wxWindow* w);
 
-#ifdef __WXGTK3__
-// Every event of a dialog's top-level window, before the window passes a key
-// on to its focused control (connected to its "event" signal).
-extern "C" int DialogEventFirst(void*, const void* event, BridgeDialog* dlg);
-#endif
-
-// Escape, Return and Enter of the dialog's window, as the window hooks them
-// before its focused control: Escape to CDialog::PressEscape, Return and Enter
-// to CDialog::TakeEnterKey where the first look at them left them.
+// Escape, Return and Enter of the dialog's window: Return and Enter to
+// CDialog::TakeEnterKey at the window's first look at them, before its
+// focused control; Escape to CDialog::PressEscape as the window hooks it.
 void BindDialogKeys(BridgeDialog* window, CDialog* dialog);
