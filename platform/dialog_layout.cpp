@@ -4,7 +4,7 @@
 // holds them all.
 #include "platform/dialog_layout.h"
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 
 #include <wx/choice.h>
 #include <wx/dcclient.h>
@@ -36,21 +36,15 @@ const wxSize kFrameAllowance(10, 40);
 // not the size the window layer last gave it (which the toolkit takes as a
 // request and reports as the least while it stands).
 wxSize ToolkitLeast(wxWindow* w) {
-    using Preferred = void (*)(void*, int*, int*);
-    using SetRequest = void (*)(void*, int, int);
-    static const auto width = reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_width"));
-    static const auto height = reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_height"));
-    static const auto getRequest = reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_size_request"));
-    static const auto setRequest = reinterpret_cast<SetRequest>(dlsym(RTLD_DEFAULT, "gtk_widget_set_size_request"));
-    void* h = w->GetHandle();
+    GtkWidget* h = w->GetHandle();
     int minW = 0, natW = 0, minH = 0, natH = 0;
-    if (h && width && height && getRequest && setRequest) {
+    if (h) {
         int requestW = -1, requestH = -1;
-        getRequest(h, &requestW, &requestH);
-        setRequest(h, -1, -1);
-        width(h, &minW, &natW);
-        height(h, &minH, &natH);
-        setRequest(h, requestW, requestH);
+        gtk_widget_get_size_request(h, &requestW, &requestH);
+        gtk_widget_set_size_request(h, -1, -1);
+        gtk_widget_get_preferred_width(h, &minW, &natW);
+        gtk_widget_get_preferred_height(h, &minH, &natH);
+        gtk_widget_set_size_request(h, requestW, requestH);
     }
     return {minW, minH};
 }
@@ -203,9 +197,8 @@ void DialogLayout::Apply() {
 
     // What the controls other than the scrolled views reach to: a size the
     // program gives the dialog keeps them inside, those the layout placed
-    // with the layout's margin (least); the dialog never gets smaller than
-    // what they reach to (reach), which leaves the program free to size it.
-    wxSize least(0, 0), reach(0, 0);
+    // with the layout's margin.
+    wxSize least(0, 0);
     views_.clear();
     for (size_t i = 0; i < controls_.size(); ++i) {
         Control& c = controls_[i];
@@ -232,8 +225,6 @@ void DialogLayout::Apply() {
         } else {
             least.x = std::max(least.x, r.x + r.width + marginX);
             least.y = std::max(least.y, r.y + r.height + marginY);
-            reach.x = std::max(reach.x, r.x + r.width);
-            reach.y = std::max(reach.y, r.y + r.height);
         }
     }
 
@@ -241,13 +232,17 @@ void DialogLayout::Apply() {
     // allow, also when the dialog is laid out again later.
     const wxSize full(layout.clientCx, layout.clientCy);
     const wxSize now = dialog_->GetClientSize();
-    if (laidOut_.x >= 0 && now != laidOut_) programClient_ = now;
+    const bool firstDone = laidOut_.x >= 0;
+    if (firstDone && now != laidOut_) programClient_ = now;
     dialog_->SetMinClientSize(wxDefaultSize);
     wxSize target = full;
     if (programClient_.x >= 0)
         target = wxSize(std::max(programClient_.x, least.x), std::max(programClient_.y, least.y));
     dialog_->SetClientSize(target);
-    if (reach.x > 0 && reach.y > 0) dialog_->SetMinClientSize(wxSize(std::min(reach.x, full.x), std::min(reach.y, full.y)));
+    // The dialog keeps its controls from then on; while it first
+    // initialises, the program may still size it and place its controls.
+    if (firstDone && least.x > 0 && least.y > 0)
+        dialog_->SetMinClientSize(wxSize(std::min(least.x, full.x), std::min(least.y, full.y)));
     laidOut_ = dialog_->GetClientSize();
     fullClient_ = full;
     FitViews();

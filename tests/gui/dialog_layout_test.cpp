@@ -20,8 +20,6 @@
 // as a control's own width or longer than the screen, keeps the controls in
 // the client area and the dialog on the screen. A contact sheet per font
 // goes into the build tree.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +43,8 @@
 #include <wx/stattext.h>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/native_windows.h"
+#include "tests/eventually.h"
 #include "tests/toolkit_log.h"
 #include "tests/xvfb_screen.h"
 
@@ -77,63 +77,33 @@
 
 namespace {
 
-// The few calls into the toolkit library (loaded by the program already)
-// that tell where it put a widget's label and text, and its least size.
-struct GtkRect {
-    int x, y, width, height;
-};
-struct GtkCalls {
-    void (*allocation)(void*, GtkRect*) = nullptr;
-    void (*preferredWidth)(void*, int*, int*) = nullptr;
-    void (*preferredHeight)(void*, int*, int*) = nullptr;
-    void* (*binChild)(void*) = nullptr;
-    void* (*frameLabel)(void*) = nullptr;
-    void (*entryTextArea)(void*, GtkRect*) = nullptr;
-    int (*isA)(void*, unsigned long) = nullptr;
-    unsigned long (*binType)() = nullptr;
-    bool ok = false;
-
-    static const GtkCalls& Get() {
-        static const GtkCalls calls = [] {
-            GtkCalls c;
-            auto find = [](auto& fn, const char* name) {
-                fn = reinterpret_cast<std::decay_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
-            };
-            find(c.allocation, "gtk_widget_get_allocation");
-            find(c.preferredWidth, "gtk_widget_get_preferred_width");
-            find(c.preferredHeight, "gtk_widget_get_preferred_height");
-            find(c.binChild, "gtk_bin_get_child");
-            find(c.frameLabel, "gtk_frame_get_label_widget");
-            find(c.entryTextArea, "gtk_entry_get_text_area");
-            find(c.isA, "g_type_check_instance_is_a");
-            find(c.binType, "gtk_bin_get_type");
-            c.ok = c.allocation && c.preferredWidth && c.preferredHeight && c.binChild && c.frameLabel &&
-                   c.entryTextArea && c.isA && c.binType;
-            return c;
-        }();
-        return calls;
-    }
-    GtkRect Allocation(void* w) const {
-        GtkRect r{};
-        allocation(w, &r);
-        return r;
-    }
-    wxSize Least(void* w) const {
-        int minW = 0, natW = 0, minH = 0, natH = 0;
-        preferredWidth(w, &minW, &natW);
-        preferredHeight(w, &minH, &natH);
-        return {minW, minH};
-    }
-    // The label widget that shows a control's text: the label itself, a
-    // button's child, a group box's title.
-    void* LabelOf(wxWindow* w) const {
-        void* h = w->GetHandle();
-        if (dynamic_cast<wxStaticText*>(w)) return h;
-        if (dynamic_cast<wxStaticBox*>(w)) return frameLabel(h);
-        if (h && isA(h, binType())) return binChild(h);
-        return nullptr;
-    }
-};
+// Where the toolkit put a widget, and its least size.
+GtkAllocation Allocation(GtkWidget* w) {
+    GtkAllocation a{};
+    gtk_widget_get_allocation(w, &a);
+    return a;
+}
+// The widget's own least size: the size the window layer gave it stands as a
+// request, which the toolkit reports as the least while it stands.
+wxSize Least(GtkWidget* w) {
+    int requestW = -1, requestH = -1;
+    gtk_widget_get_size_request(w, &requestW, &requestH);
+    gtk_widget_set_size_request(w, -1, -1);
+    int minW = 0, natW = 0, minH = 0, natH = 0;
+    gtk_widget_get_preferred_width(w, &minW, &natW);
+    gtk_widget_get_preferred_height(w, &minH, &natH);
+    gtk_widget_set_size_request(w, requestW, requestH);
+    return {minW, minH};
+}
+// The label widget that shows a control's text: the label itself, a button's
+// child, a group box's title.
+GtkWidget* LabelOf(wxWindow* w) {
+    GtkWidget* h = w->GetHandle();
+    if (dynamic_cast<wxStaticText*>(w)) return h;
+    if (dynamic_cast<wxStaticBox*>(w)) return gtk_frame_get_label_widget(GTK_FRAME(h));
+    if (h && GTK_IS_BIN(h)) return gtk_bin_get_child(GTK_BIN(h));
+    return nullptr;
+}
 
 wxString TextOf(wxWindow* w) {
     auto* c = dynamic_cast<wxControl*>(w);
@@ -193,10 +163,50 @@ struct Seen {
     wxSize size;          // the dialog's
 };
 
+// A drop-down list opened by a click on it, as a user opens it: the width
+// its opened list gives each entry's text (the entry's cell), in entry
+// order; empty when it did not open. Closed again with Escape, the pointer
+// back in the screen's far corner.
+std::vector<int> OpenedListWidths(wxChoice* box) {
+    GtkWidget* combo = box->GetHandle();
+    const wxRect r = box->GetScreenRect();
+    const std::string click = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
+                              std::to_string(r.y + r.height / 2) + " click 1 >/dev/null 2>&1";
+    EXPECT_EQ(std::system(click.c_str()), 0);
+    auto openMenu = [combo]() -> GtkWidget* {
+        GList* menus = gtk_menu_get_for_attach_widget(combo);
+        return menus != nullptr && gtk_widget_get_mapped(GTK_WIDGET(menus->data)) ? GTK_WIDGET(menus->data)
+                                                                                  : nullptr;
+    };
+    Eventually([&] {
+        PumpMessages(10);
+        return openMenu() != nullptr;
+    });
+    PumpMessages(60);
+    std::vector<int> widths;
+    if (GtkWidget* menu = openMenu()) {
+        GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+        for (GList* i = items; i != nullptr; i = i->next) {
+            GtkWidget* item = GTK_WIDGET(i->data);
+            if (!gtk_widget_get_visible(item) || !GTK_IS_BIN(item)) continue;
+            GtkWidget* cell = gtk_bin_get_child(GTK_BIN(item));
+            widths.push_back(cell != nullptr ? Allocation(cell).width : 0);
+        }
+        g_list_free(items);
+    }
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const std::string away = "xdotool key Escape mousemove " + std::to_string(screen.GetRight()) + " " +
+                             std::to_string(screen.GetBottom()) + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(away.c_str()), 0);
+    Eventually([&] {
+        PumpMessages(10);
+        return openMenu() == nullptr;
+    });
+    return widths;
+}
+
 // Checks one dialog shown on the screen.
 void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
-    const GtkCalls& gtk = GtkCalls::Get();
-    ASSERT_TRUE(gtk.ok) << "toolkit calls not found";
     auto* top = dynamic_cast<wxDialog*>(ToolkitOf(&dlg));
     ASSERT_NE(top, nullptr);
     top->Show();
@@ -229,9 +239,9 @@ void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
         if (!dynamic_cast<wxListBox*>(w)) {
             EXPECT_EQ(w->GetFont(), top->GetFont()) << "not in the dialog font";
         }
-        void* h = w->GetHandle();
-        const wxSize least = gtk.Least(h);
-        const GtkRect a = gtk.Allocation(h);
+        GtkWidget* h = w->GetHandle();
+        const wxSize least = Least(h);
+        const GtkAllocation a = Allocation(h);
         EXPECT_GE(a.width, least.x) << "narrower than the toolkit's least width";
         if (!dynamic_cast<wxStaticBox*>(w)) {
             EXPECT_GE(a.height, least.y) << "lower than the toolkit's least height";
@@ -240,11 +250,11 @@ void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
         // The text shows whole where the toolkit puts the label.
         const wxString text = TextOf(w);
         if (!text.empty() && !dynamic_cast<wxTextCtrl*>(w) && !dynamic_cast<wxChoice*>(w)) {
-            if (void* label = gtk.LabelOf(w)) {
+            if (GtkWidget* label = LabelOf(w)) {
                 wxClientDC dc(w);
                 dc.SetFont(w->GetFont());
                 const wxSize extent = dc.GetMultiLineTextExtent(text);
-                const GtkRect la = gtk.Allocation(label);
+                const GtkAllocation la = Allocation(label);
                 EXPECT_GE(la.width, extent.x) << "text cut: " << la.width << " of " << extent.x;
                 EXPECT_GE(la.height, extent.y) << "text cut: " << la.height << " of " << extent.y << " high";
                 if (!dynamic_cast<wxStaticText*>(w) && !dynamic_cast<wxStaticBox*>(w)) {
@@ -277,20 +287,24 @@ void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
             EXPECT_LE(r.height, std::max(2 * w->GetCharHeight(), least.y));
             wxClientDC dc(w);
             dc.SetFont(w->GetFont());
-            const GtkRect cell = gtk.Allocation(gtk.binChild(h));
+            const GtkAllocation cell = Allocation(gtk_bin_get_child(GTK_BIN(h)));
             // The box may grow to twice its template width; an entry longer
-            // than that reads whole in the opened list, which is as wide as
-            // its longest entry.
+            // than that reads whole in the opened list: opened, it gives
+            // each entry's cell room for its text.
             const ControlResource* made = TemplateOf(dlg, w);
             ASSERT_NE(made, nullptr) << "no template control for the window";
             const int templateWidth = DialogUnitsToPixelsX(made->cx);
+            std::vector<int> opened;
             for (unsigned i = 0; i < choice->GetCount(); ++i) {
                 const wxString entry = choice->GetString(i);
                 const int need = dc.GetTextExtent(entry).x + 2 * 2;
                 if (need <= cell.width) continue;
                 EXPECT_GE(r.width, 2 * templateWidth) << "entry \"" << entry.utf8_string() << "\" cut";
-                EXPECT_GE(w->GetBestSize().x - (r.width - cell.width), need)
-                    << "entry \"" << entry.utf8_string() << "\" cut in the opened list";
+                if (!w->IsEnabled()) continue;  // a greyed list does not open
+                if (opened.empty()) opened = OpenedListWidths(choice);
+                ASSERT_EQ(opened.size(), size_t(choice->GetCount())) << "the list did not open with every entry";
+                EXPECT_GE(opened[i], need) << "entry \"" << entry.utf8_string() << "\" cut in the opened list: "
+                                           << opened[i] << " px of " << need;
                 if (seen) ++seen->longEntries;
             }
         }
@@ -381,8 +395,8 @@ void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
                 wxClientDC dc(field);
                 dc.SetFont(field->GetFont());
                 const wxSize digits = dc.GetTextExtent(widest);
-                GtkRect area{};
-                gtk.entryTextArea(field->GetHandle(), &area);
+                GdkRectangle area{};
+                gtk_entry_get_text_area(GTK_ENTRY(field->GetHandle()), &area);
                 EXPECT_GE(area.width, digits.x) << "field shows " << area.width << " px of " << digits.x;
                 EXPECT_GE(area.height, digits.y) << "field shows " << area.height << " px of " << digits.y;
                 EXPECT_FALSE(field->GetRect().Intersects(spin->GetRect()));
@@ -706,23 +720,23 @@ TEST_F(DialogLayoutTest, ACaptionSetAtRunTimeKeepsTheControlsInsideAndTheDialogO
                 << "off the screen: " << top->GetScreenRect().x << "," << top->GetScreenRect().y << " "
                 << top->GetSize().x << "x" << top->GetSize().y;
 
-            const GtkCalls& gtk = GtkCalls::Get();
-            ASSERT_TRUE(gtk.ok);
-            void* label = gtk.LabelOf(control);
+            GtkWidget* label = LabelOf(control);
             ASSERT_NE(label, nullptr);
             wxClientDC dc(control);
             dc.SetFont(control->GetFont());
             const int text = dc.GetTextExtent(caption).x;
-            const GtkRect shown = gtk.Allocation(label);
+            const GtkAllocation shown = Allocation(label);
+            const bool ellipsized = pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label)));
             if (c.longerThanTheScreen) {
-                // Cut to the room on the screen: as wide as the client area
-                // lets it be.
+                // Cut to the room on the screen, its text ending in an
+                // ellipsis.
                 EXPECT_LT(shown.width, text);
-                EXPECT_LE(top->GetSize().x, work.width);
+                EXPECT_TRUE(ellipsized) << "cut without an ellipsis";
             } else {
                 EXPECT_GE(shown.width, text) << "caption cut: " << shown.width << " of " << text;
-                const GtkRect a = gtk.Allocation(control->GetHandle());
-                EXPECT_GE(a.width, gtk.Least(control->GetHandle()).x) << "narrower than the toolkit's least width";
+                EXPECT_FALSE(ellipsized) << "caption ends in an ellipsis";
+                const GtkAllocation a = Allocation(control->GetHandle());
+                EXPECT_GE(a.width, Least(control->GetHandle()).x) << "narrower than the toolkit's least width";
             }
             checked = true;
         });

@@ -2,7 +2,6 @@
 // where it asks for none, in the current folder (the folder relative file
 // names are read in), never in the toolkit's list of recent files. Read off
 // the real file chooser on the screen.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,16 +16,11 @@ namespace fs = std::filesystem;
 
 // The folder a shown file chooser displays; empty when it displays none
 // (its list of recent files).
-std::string ChooserFolder(void* chooser) {
-    using GetFolder = char* (*)(void*);
-    using Free = void (*)(void*);
-    static const auto getFolder = reinterpret_cast<GetFolder>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
-    static const auto free = reinterpret_cast<Free>(::dlsym(RTLD_DEFAULT, "g_free"));
-    if (!getFolder || !free) return "?";
-    char* folder = getFolder(chooser);
+std::string ChooserFolder(GtkWindow* chooser) {
+    char* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
     if (!folder) return "";
     std::string out = folder;
-    free(folder);
+    g_free(folder);
     return out;
 }
 
@@ -43,7 +37,6 @@ private:
 using FileDialogTest = GuiTest;
 
 TEST_F(FileDialogTest, StartsInTheFolderAskedForElseInTheCurrentFolder) {
-    ASSERT_TRUE(native::Available());
     const fs::path here = dir_ / "here", samples = dir_ / "samples", songs = dir_ / "songs";
     for (const fs::path& p : {here, samples, songs}) fs::create_directories(p);
     SetFileDialogHandler(nullptr);  // the toolkit's own dialog

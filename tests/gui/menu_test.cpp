@@ -6,12 +6,11 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cstdlib>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/native_windows.h"
 
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
@@ -213,39 +212,19 @@ TEST_F(MenuTest, AltSOpensTheSampleOrganizerNotTheSoundsMenuAndAltPPreferences) 
 
 namespace {
 
-// The few widget-library calls the recent-file rows are read with, looked up
-// in the library the test process has loaded already.
-template <typename F>
-F GtkFn(const char* name) {
-    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
-}
-
 // The text a menu row shows (its mnemonic mark taken out, as drawn).
 std::string ShownText(wxMenuItem* item) {
-    static const auto child = GtkFn<void* (*)(void*)>("gtk_bin_get_child");
-    static const auto text = GtkFn<const char* (*)(void*)>("gtk_label_get_text");
-    void* label = item && item->GetMenuItem() ? child(item->GetMenuItem()) : nullptr;
-    const char* t = label ? text(label) : nullptr;
+    GtkWidget* label = item && item->GetMenuItem() ? gtk_bin_get_child(GTK_BIN(item->GetMenuItem())) : nullptr;
+    const char* t = label ? gtk_label_get_text(GTK_LABEL(label)) : nullptr;
     return t ? t : "";
 }
 
-bool Mapped(void* widget) {
-    static const auto mapped = GtkFn<int (*)(void*)>("gtk_widget_get_mapped");
-    return widget && mapped(widget) != 0;
-}
+bool Mapped(GtkWidget* widget) { return widget && gtk_widget_get_mapped(widget); }
 
 // Where a shown widget lies on the screen: x, y, width, height.
-std::array<int, 4> ScreenBox(void* widget) {
-    struct Allocation {
-        int x, y, width, height;
-    } a{};
-    static const auto allocation = GtkFn<void (*)(void*, Allocation*)>("gtk_widget_get_allocation");
-    static const auto window = GtkFn<void* (*)(void*)>("gtk_widget_get_window");
-    static const auto origin = GtkFn<void (*)(void*, int*, int*)>("gdk_window_get_origin");
-    allocation(widget, &a);
-    int ox = 0, oy = 0;
-    if (void* w = window(widget)) origin(w, &ox, &oy);
-    return {ox + a.x, oy + a.y, a.width, a.height};
+std::array<int, 4> ScreenBox(GtkWidget* widget) {
+    const wxRect r = native::ScreenRect(widget);
+    return {r.x, r.y, r.width, r.height};
 }
 
 }  // namespace
