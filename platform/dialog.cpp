@@ -2,7 +2,6 @@
 #include "platform/dialog.h"
 
 #include <wx/choice.h>
-#include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/slider.h>

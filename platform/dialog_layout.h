@@ -7,7 +7,8 @@
 // it later, when it says so beforehand), a closed drop-down list's chosen
 // entry, an up-down beside a field that still shows its widest value. The
 // template's relative layout holds while they grow (platform/template_layout.h),
-// and the client area grows to hold every control.
+// and the client area grows to hold every control, as far as the screen has
+// room for the dialog: past that, labels end in an ellipsis.
 #pragma once
 
 #include <memory>
