@@ -229,6 +229,21 @@ std::string ShownText(wxMenuItem* item) {
     return t ? t : "";
 }
 
+// How wide a text is drawn in a menu row's label, in its font, in pixels.
+int TextWidth(wxMenuItem* item, const std::string& text) {
+    static const auto child = GtkFn<void* (*)(void*)>("gtk_bin_get_child");
+    static const auto layoutFor = GtkFn<void* (*)(void*, const char*)>("gtk_widget_create_pango_layout");
+    static const auto pixelSize = GtkFn<void (*)(void*, int*, int*)>("pango_layout_get_pixel_size");
+    static const auto unref = GtkFn<void (*)(void*)>("g_object_unref");
+    void* label = item && item->GetMenuItem() ? child(item->GetMenuItem()) : nullptr;
+    if (!label) return 0;
+    void* layout = layoutFor(label, text.c_str());
+    int width = 0, height = 0;
+    pixelSize(layout, &width, &height);
+    unref(layout);
+    return width;
+}
+
 bool Mapped(void* widget) {
     static const auto mapped = GtkFn<int (*)(void*)>("gtk_widget_get_mapped");
     return widget && mapped(widget) != 0;
@@ -280,8 +295,13 @@ TEST_F(MenuTest, RecentFileRowsShowShortenedPathsAndOpenTheirFile) {
     ASSERT_TRUE(openFileMenu());
     EXPECT_EQ(ShownText(row(0)), "1 " + ampersand);
     EXPECT_EQ(ShownText(row(1)), "2 /home/…/Late_Night Jam.mcs");
-    // As wide as its other rows need, not as the whole path.
-    EXPECT_LT(ScreenBox(file->m_menu)[2], 400);
+    // As wide as its other rows need, not as the whole path: narrower than the
+    // whole path's row text alone, and wide enough for the shortened one.
+    const int menuWidth = ScreenBox(file->m_menu)[2];
+    const int wholeWidth = TextWidth(row(1), "2 " + longPath);
+    ASSERT_GT(wholeWidth, 0);
+    EXPECT_LT(menuWidth, wholeWidth);
+    EXPECT_GE(menuWidth, TextWidth(row(1), ShownText(row(1))));
     // Its number opens the second row's file.
     trace.clear();
     ASSERT_EQ(std::system("xdotool key 2"), 0);
