@@ -340,7 +340,7 @@ void CFrameWnd::PostNcDestroy() {
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
-        if (GuiIsUp()) wxTheApp->ExitMainLoop();
+        EndMessageLoop();
     }
     delete this;
 }
