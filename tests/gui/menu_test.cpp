@@ -219,6 +219,17 @@ std::string ShownText(wxMenuItem* item) {
     return t ? t : "";
 }
 
+// How wide a text is drawn in a menu row's label, in its font, in pixels.
+int TextWidth(wxMenuItem* item, const std::string& text) {
+    GtkWidget* label = item && item->GetMenuItem() ? gtk_bin_get_child(GTK_BIN(item->GetMenuItem())) : nullptr;
+    if (!label) return 0;
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, text.c_str());
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return width;
+}
+
 bool Mapped(GtkWidget* widget) { return widget && gtk_widget_get_mapped(widget); }
 
 // Where a shown widget lies on the screen: x, y, width, height.
@@ -259,8 +270,13 @@ TEST_F(MenuTest, RecentFileRowsShowShortenedPathsAndOpenTheirFile) {
     ASSERT_TRUE(openFileMenu());
     EXPECT_EQ(ShownText(row(0)), "1 " + ampersand);
     EXPECT_EQ(ShownText(row(1)), "2 /home/…/Late_Night Jam.mcs");
-    // As wide as its other rows need, not as the whole path.
-    EXPECT_LT(ScreenBox(file->m_menu)[2], 400);
+    // As wide as its other rows need, not as the whole path: narrower than the
+    // whole path's row text alone, and wide enough for the shortened one.
+    const int menuWidth = ScreenBox(file->m_menu)[2];
+    const int wholeWidth = TextWidth(row(1), "2 " + longPath);
+    ASSERT_GT(wholeWidth, 0);
+    EXPECT_LT(menuWidth, wholeWidth);
+    EXPECT_GE(menuWidth, TextWidth(row(1), ShownText(row(1))));
     // Its number opens the second row's file.
     trace.clear();
     ASSERT_EQ(std::system("xdotool key 2"), 0);
