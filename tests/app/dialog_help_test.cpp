@@ -41,13 +41,16 @@ void CloseAsTheWindowManager(const std::string& window) {
 
 // Where a push button of a dialog's template is on the screen: the dialog's
 // window holds the template's area, however the desktop's font scales it.
-bool ButtonCentre(const std::string& dialog, UINT templateId, const std::string& text, int& x, int& y) {
+// Down, rows scale alike. Across, edges move right where controls need more
+// while a push button keeps its own width from its left edge: the point a
+// quarter of its width in from its left edge lies on it.
+bool PointOnButton(const std::string& dialog, UINT templateId, const std::string& text, int& x, int& y) {
     const DialogResource* res = FindDialogResource(templateId);
     if (!res) return false;
     const WindowGeometry g = GeometryOf(dialog);
     for (const ControlResource& c : res->controls)
         if (c.text == text) {
-            x = g.x + (2 * c.x + c.cx) * g.width / (2 * res->cx);
+            x = g.x + (4 * c.x + c.cx) * g.width / (4 * res->cx);
             y = g.y + (2 * c.y + c.cy) * g.height / (2 * res->cy);
             return g.width > 0;
         }
@@ -156,7 +159,7 @@ TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram)
             const std::string openerTitle = "^" + FindDialogResource(d.openerId)->caption + "$";
             ASSERT_TRUE(WaitFor([&] { return !(opener = FindWindow(openerTitle)).empty(); }, kOpening));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));  // laid out and drawn
-            ASSERT_TRUE(ButtonCentre(opener, d.openerId, d.opener, x, y));
+            ASSERT_TRUE(PointOnButton(opener, d.openerId, d.opener, x, y));
             Click(x, y);
         }
         ASSERT_TRUE(WaitFor([&] { return !(dialog = FindWindow(title)).empty(); }, kOpening))
@@ -165,7 +168,7 @@ TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram)
 
         // Its Help button opens the viewer at its page.
         int helpX = 0, helpY = 0;
-        ASSERT_TRUE(ButtonCentre(dialog, d.templateId, "Help", helpX, helpY));
+        ASSERT_TRUE(PointOnButton(dialog, d.templateId, "Help", helpX, helpY));
         Click(helpX, helpY);
         std::string help = HelpShowing(d.page);
         ASSERT_FALSE(help.empty()) << "the Help button did not show the dialog's help page";
