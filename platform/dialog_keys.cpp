@@ -1,6 +1,7 @@
 // The keys a dialog takes before its controls: the top-level window's first
-// look at Return and Enter, its key hook for Escape, and the text field that
-// knows when an input method composes in it.
+// look at Return and Enter (and at Escape while a field composes), its key
+// hook for Escape, and the text field that knows when an input method
+// composes in it.
 #include "platform/dialog_keys.h"
 
 #include <gtk/gtk.h>
@@ -14,10 +15,17 @@ namespace {
 // key on to its focused control: Return and Enter without Shift, Ctrl or Alt
 // go to the dialog first, as a dialog manager takes them before any control.
 // (Passed on, a list box takes Return as a double click of its row and the
-// dialog never hears of it.)
+// dialog never hears of it.) Escape while an input method composes in the
+// focused field goes to that input method alone, which drops the
+// composition: the window's key hook would take it as the dialog's.
 gboolean DialogEventFirst(GtkWidget*, GdkEvent* event, gpointer window) {
     if (event == nullptr || event->type != GDK_KEY_PRESS) return FALSE;
     const GdkEventKey& key = event->key;
+    if (key.keyval == GDK_KEY_Escape) {
+        wxWindow* focus = wxWindow::FindFocus();
+        return InputMethodComposes(focus) &&
+               gtk_entry_im_context_filter_keypress(GTK_ENTRY(focus->GetHandle()), &event->key);
+    }
     if ((key.state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return FALSE;
     if (key.keyval != GDK_KEY_Return && key.keyval != GDK_KEY_KP_Enter && key.keyval != GDK_KEY_ISO_Enter) return FALSE;
     auto* d = dynamic_cast<CDialog*>(static_cast<BridgeDialog*>(window)->owner);

@@ -3,8 +3,10 @@
 // it happens, refusable); Enter, whatever control has the focus, runs a
 // focused push button, else the default button, or ends the dialog as OK
 // where there is none, unless the focused control takes the key itself (a
-// multi-line edit); a click on a drop-down list's box opens the list below
-// the box, from its first entry, no taller than its template allows.
+// multi-line edit); Enter and Escape while an input method composes in a
+// field end the composition, not the dialog; a click on a drop-down list's
+// box opens the list below the box, from its first entry, no taller than its
+// template allows.
 #include <wx/choice.h>
 #include <wx/window.h>
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/native_windows.h"
 #include "tests/gui/real_input.h"
 #include "tests/xvfb_screen.h"
 
@@ -245,30 +248,56 @@ TEST_F(DialogInputTest, EnterInTheSongTitleClosesAndInTheCommentAddsALine) {
     EXPECT_EQ(g_songComment, "N/A\r\nx");
 }
 
+// What a single-line field shows, the text an input method composes in it
+// included (the field's text holds only what was put in it).
+std::string ShownInField(CDialog& d, int id) {
+    GtkWidget* field = ToolkitOf(d.GetDlgItem(id))->GetHandle();
+    return pango_layout_get_text(gtk_entry_get_layout(GTK_ENTRY(field)));
+}
+
 // While an input method composes in a field (GTK's own simple one here:
-// Ctrl+Shift+U and hex digits), Enter ends the composition in the field and
-// the dialog stays open; the next Enter runs "Close".
-TEST_F(DialogInputTest, EnterEndsAFieldsCompositionBeforeItClosesTheDialog) {
-    g_songTitle = "";
-    bool openAfterFirstEnter = false;
-    std::string title;
-    dialogScripts.push_back([&](CDialog& d) {
-        ShowForInput(d);
-        d.FocusControl(IDC_SONG_TITLE);
-        PumpMessages(50);
-        Keys("ctrl+shift+u e 9 Return");
-        openAfterFirstEnter = !d.HasEnded();
-        title = d.GetDlgItemText(IDC_SONG_TITLE);
-        if (d.HasEnded()) return;
-        Keys("Return");
-        EXPECT_TRUE(d.HasEnded());
-        if (!d.HasEnded()) d.PressEscape();
-        else EXPECT_EQ(d.GetResult(), IDOK);
-    });
-    EXPECT_TRUE(session_->frame->ExecuteCommand(ID_FILE_SONG_INFO));
-    EXPECT_TRUE(openAfterFirstEnter);
-    EXPECT_EQ(title, "\xc3\xa9");  // é
-    EXPECT_EQ(g_songTitle, title);
+// Ctrl+Shift+U and hex digits), Enter and Escape end the composition in the
+// field: Enter puts the composed letter in, Escape drops it. Either way the
+// dialog stays open and the field keeps what was typed before; the next
+// Enter runs "Close", the next Escape cancels.
+TEST_F(DialogInputTest, EnterOrEscapeEndsAFieldsCompositionBeforeTheDialog) {
+    const struct {
+        const char* key;
+        const char* field;   // the title field after the key
+        int result;          // the dialog's, after the key again
+        const char* stored;  // the song's title then
+    } cases[] = {
+        {"Return", "Dawns\xc3\xa9", IDOK, "Dawns\xc3\xa9"},  // é
+        {"Escape", "Dawns", IDCANCEL, "Dawn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        g_songTitle = "Dawn";
+        bool openAfterFirstKey = false;
+        std::string composing, title, shown;
+        dialogScripts.push_back([&](CDialog& d) {
+            ShowForInput(d);
+            d.FocusControl(IDC_SONG_TITLE);
+            PumpMessages(50);
+            Keys("End s ctrl+shift+u e 9");
+            composing = ShownInField(d, IDC_SONG_TITLE);
+            Keys(c.key);
+            openAfterFirstKey = !d.HasEnded();
+            if (!openAfterFirstKey) return;
+            title = d.GetDlgItemText(IDC_SONG_TITLE);
+            shown = ShownInField(d, IDC_SONG_TITLE);
+            Keys(c.key);
+            EXPECT_TRUE(d.HasEnded()) << "the second key left the dialog open";
+            if (!d.HasEnded()) d.PressEscape();
+            else EXPECT_EQ(d.GetResult(), c.result);
+        });
+        EXPECT_TRUE(session_->frame->ExecuteCommand(ID_FILE_SONG_INFO));
+        EXPECT_EQ(composing, "Dawnsue9") << "no composition under way";
+        EXPECT_TRUE(openAfterFirstKey) << "the key ended the dialog instead of the composition";
+        EXPECT_EQ(title, c.field);
+        EXPECT_EQ(shown, c.field) << "the field still shows a composition";
+        EXPECT_EQ(g_songTitle, c.stored);
+    }
 }
 
 // Enter in the MIDI mapper by the control with the focus: from a field or a
