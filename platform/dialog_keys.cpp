@@ -11,6 +11,31 @@
 
 namespace {
 
+// A text field that knows whether an input method is composing in it.
+class BridgeEdit : public wxTextCtrl {
+public:
+    BridgeEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos, const wxSize& size, long style)
+        : wxTextCtrl(parent, id, text, pos, size, style) {
+        // The toolkit's entry (one line) or text view (several) tells each
+        // change of the text being composed (empty once it is committed or
+        // dropped).
+        g_signal_connect(GetConnectWidget(), "preedit-changed", G_CALLBACK(PreeditChanged), this);
+    }
+    bool Composing() const { return composing_; }
+    // A key for the input method alone; false when it does not take it.
+    bool GiveToInputMethod(GdkEventKey* key) {
+        GtkWidget* text = GetConnectWidget();
+        return IsMultiLine() ? gtk_text_view_im_context_filter_keypress(GTK_TEXT_VIEW(text), key)
+                             : gtk_entry_im_context_filter_keypress(GTK_ENTRY(text), key);
+    }
+
+private:
+    static void PreeditChanged(GtkWidget*, const char* preedit, gpointer self) {
+        static_cast<BridgeEdit*>(self)->composing_ = preedit != nullptr && *preedit != '\0';
+    }
+    bool composing_ = false;
+};
+
 // Every event of the dialog's top-level window, before the window passes a
 // key on to its focused control: Return and Enter without Shift, Ctrl or Alt
 // go to the dialog first, as a dialog manager takes them before any control.
@@ -22,33 +47,14 @@ gboolean DialogEventFirst(GtkWidget*, GdkEvent* event, gpointer window) {
     if (event == nullptr || event->type != GDK_KEY_PRESS) return FALSE;
     const GdkEventKey& key = event->key;
     if (key.keyval == GDK_KEY_Escape) {
-        wxWindow* focus = wxWindow::FindFocus();
-        return InputMethodComposes(focus) &&
-               gtk_entry_im_context_filter_keypress(GTK_ENTRY(focus->GetHandle()), &event->key);
+        auto* field = dynamic_cast<BridgeEdit*>(wxWindow::FindFocus());
+        return field != nullptr && field->Composing() && field->GiveToInputMethod(&event->key);
     }
     if ((key.state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return FALSE;
     if (key.keyval != GDK_KEY_Return && key.keyval != GDK_KEY_KP_Enter && key.keyval != GDK_KEY_ISO_Enter) return FALSE;
     auto* d = dynamic_cast<CDialog*>(static_cast<BridgeDialog*>(window)->owner);
     return d != nullptr && d->TakeEnterKey();
 }
-
-// A text field that knows whether an input method is composing in it.
-class BridgeEdit : public wxTextCtrl {
-public:
-    BridgeEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos, const wxSize& size, long style)
-        : wxTextCtrl(parent, id, text, pos, size, style) {
-        // A single-line field is the toolkit's entry, which tells each change
-        // of the text being composed (empty once it is committed or dropped).
-        if (!IsMultiLine()) g_signal_connect(GetHandle(), "preedit-changed", G_CALLBACK(PreeditChanged), this);
-    }
-    bool Composing() const { return composing_; }
-
-private:
-    static void PreeditChanged(GtkEntry*, const char* preedit, gpointer self) {
-        static_cast<BridgeEdit*>(self)->composing_ = preedit != nullptr && *preedit != '\0';
-    }
-    bool composing_ = false;
-};
 
 }  // namespace
 

@@ -2,11 +2,12 @@
 // fields that keep them while an input method composes. Return and Enter
 // without Shift, Ctrl or Alt go to the dialog first, as a dialog manager takes
 // them before any control (CDialog::TakeEnterKey), and Escape cancels it
-// (CDialog::PressEscape). A single-line field where an input method composes
-// (a compose key, Ctrl+Shift+U and hex digits, CJK input) keeps both keys,
-// which end the composition in the field and are no keys of the dialog's:
-// Enter puts what was composed into the field, Escape drops it. The field
-// keeps what was typed before, and the dialog stays open.
+// (CDialog::PressEscape). A field where an input method composes (a compose
+// key, Ctrl+Shift+U and hex digits, CJK input) keeps both keys, which end the
+// composition in the field and are no keys of the dialog's: Enter puts what
+// was composed into the field, Escape drops it. The field keeps what was
+// typed before, and the dialog stays open. (A multi-line field keeps Enter
+// anyway, for a new line.)
 #pragma once
 
 #include <wx/wx.h>
