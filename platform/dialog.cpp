@@ -640,8 +640,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
             case ControlKind::ComboBox: {
                 // The template's height is the open list's: closed, the box
                 // takes the toolkit's own.
-                auto* cb = new wxChoice(dlg, wid, pos, wxSize(size.x, wxDefaultCoord));
-                OpenListBelowBox(cb, size.y);
+                auto* cb = new DropDownBox(dlg, wid, pos, size.x, size.y);
                 for (const std::string& item : c.items) cb->Append(wxString::FromUTF8(item));
                 const int id = c.id;
                 cb->Bind(wxEVT_CHOICE, [this, id](wxCommandEvent&) { SendControlCommand(id, CBN_SELENDOK); });
