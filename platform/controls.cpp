@@ -36,6 +36,42 @@ void NotifyItemChanged(CDialog* dlg, int id, int row, UINT oldState, UINT newSta
 wxListCtrl* ListOf(const CWnd* w) { return dynamic_cast<wxListCtrl*>(ToolkitOf(w)); }
 wxSlider* SliderOf(const CWnd* w) { return dynamic_cast<wxSlider*>(ToolkitOf(w)); }
 
+// A list view in report style: its header above the rows, each a window of
+// its own that draws from where the list is scrolled across. The toolkit
+// lets either draw itself at a scroll it has not made yet or has made
+// without it: its own handler redraws the header before a wheel's scroll is
+// done, and a click in the scroll bar leaves the header behind. So after the
+// list has taken a sideways scroll (any event whose handling scrolled it
+// across, or a scroll event across, whose slider the toolkit may have moved
+// before the event), both draw themselves again whole, where the scroll
+// left them.
+class ReportListView : public wxListCtrl {
+public:
+    ReportListView(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
+        : wxListCtrl(parent, id, pos, size, style) {
+        // On top of the list's own handlers, the scrolling one among them.
+        PushEventHandler(new AfterScroll(this));
+    }
+    ~ReportListView() override { PopEventHandler(true); }
+
+private:
+    class AfterScroll : public wxEvtHandler {
+    public:
+        explicit AfterScroll(wxListCtrl* list) : list_(list) {}
+        bool ProcessEvent(wxEvent& e) override {
+            const int before = list_->GetScrollPos(wxHORIZONTAL);
+            const bool processed = wxEvtHandler::ProcessEvent(e);
+            const auto* scroll = dynamic_cast<const wxScrollWinEvent*>(&e);
+            if (list_->GetScrollPos(wxHORIZONTAL) != before || (scroll && scroll->GetOrientation() == wxHORIZONTAL))
+                for (wxWindow* part : list_->GetChildren()) part->Refresh();
+            return processed;
+        }
+
+    private:
+        wxListCtrl* list_;
+    };
+};
+
 }  // namespace
 
 wxWindow* CreateListOrSlider(CDialog* dlg, wxWindow* parent, const ControlResource& c, const wxPoint& pos,
@@ -47,7 +83,7 @@ wxWindow* CreateListOrSlider(CDialog* dlg, wxWindow* parent, const ControlResour
         case ControlKind::ListView: {
             long style = wxLC_REPORT | wxBORDER_SUNKEN;
             if (c.style & CS_SINGLESEL) style |= wxLC_SINGLE_SEL;
-            auto* l = new wxListCtrl(parent, wid, pos, size, style);
+            auto* l = new ReportListView(parent, wid, pos, size, style);
             auto changed = [dlg, alive, id](wxListEvent& e, bool selected) {
                 e.Skip();
                 if (g_listQuiet) return;

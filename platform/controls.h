@@ -45,9 +45,9 @@ inline constexpr int LVCFMT_RIGHT = 1;
 inline constexpr int LVCFMT_CENTER = 2;
 inline constexpr int LVNI_SELECTED = 0x0002;
 
-// A list view in report style. Changing an item's selection, by the user or
-// by SetItemState, sends LVN_ITEMCHANGED to the dialog; deleting items does
-// not.
+// A list view in report style; scrolled across, its header moves with its
+// rows. Changing an item's selection, by the user or by SetItemState, sends
+// LVN_ITEMCHANGED to the dialog; deleting items does not.
 class CListCtrl : public CControl {
 public:
     int InsertColumn(int col, const std::string& heading, int format, int width);
