@@ -23,13 +23,14 @@ void WhileAlive(CDialog* dlg, const std::shared_ptr<bool>& alive, Fn fn) {
     if (*alive && dlg->IsWindow()) fn();
 }
 
-void NotifyItemChanged(CDialog* dlg, int id, int row, UINT oldState, UINT newState) {
+void NotifyItemChanged(CDialog* dlg, int id, int row, UINT oldState, UINT newState, UINT changed = LVIF_STATE) {
     NMLISTVIEW nm;
     nm.hdr.idFrom = id;
     nm.hdr.code = LVN_ITEMCHANGED;
     nm.iItem = row;
     nm.uOldState = oldState;
     nm.uNewState = newState;
+    nm.uChanged = changed;
     dlg->SendNotify(&nm.hdr);
 }
 
@@ -160,6 +161,10 @@ bool CListCtrl::SetItemText(int row, int col, const std::string& text) {
     wxListCtrl* l = ListOf(this);
     if (!l || row < 0 || row >= l->GetItemCount()) return false;
     l->SetItem(row, col, wxString::FromUTF8(text));
+    if (dialog_ != nullptr && dialog_->IsWindow()) {
+        const UINT state = GetItemState(row, LVIS_SELECTED);
+        NotifyItemChanged(dialog_, id_, row, state, state, LVIF_TEXT);
+    }
     return true;
 }
 
