@@ -15,6 +15,7 @@
 
 #include "platform/control_bridge.h"
 #include "platform/controls.h"
+#include "platform/dialog_keys.h"
 #include "platform/dialog_layout.h"
 #include "platform/drop_down_list.h"
 #include "platform/list_rows.h"
@@ -35,73 +36,9 @@ ModalDialogHandler& ModalHandler() {
 void SetModalDialogHandler(ModalDialogHandler handler) { ModalHandler() = std::move(handler); }
 bool HasModalDialogHandler() { return bool(ModalHandler()); }
 
-#ifdef __WXGTK3__
-namespace {
-
-// The leading fields of the toolkit's key event record (GDK 3's GdkEventKey,
-// part of its stable binary interface), the event kind and the keys.
-struct ToolkitKeyEvent {
-    int type;
-    void* window;
-    signed char sendEvent;
-    uint32_t time;
-    unsigned state;
-    unsigned keyval;
-};
-constexpr int kToolkitKeyPress = 8;
-constexpr unsigned kShiftControlAlt = 0x1 | 0x4 | 0x8;
-constexpr unsigned kKeyReturn = 0xff0d, kKeyPadEnter = 0xff8d, kKeyIsoEnter = 0xfe34;
-
-// Every event of the dialog's top-level window, before the window passes a
-// key on to its focused control: Return and Enter without Shift, Ctrl or Alt
-// go to the dialog first, as a dialog manager takes them before any control.
-// (Passed on, a list box takes Return as a double click of its row and the
-// dialog never hears of it.)
-extern "C" int DialogEventFirst(void*, const void* event, BridgeDialog* dlg) {
-    const auto* key = static_cast<const ToolkitKeyEvent*>(event);
-    if (key == nullptr || key->type != kToolkitKeyPress || (key->state & kShiftControlAlt) != 0) return 0;
-    if (key->keyval != kKeyReturn && key->keyval != kKeyPadEnter && key->keyval != kKeyIsoEnter) return 0;
-    auto* d = dynamic_cast<CDialog*>(dlg->owner);
-    return d != nullptr && d->TakeEnterKey() ? 1 : 0;
-}
-
-}  // namespace
-#endif
-
-namespace {
-
-// A text field that knows whether an input method is composing in it (a
-// compose key, Ctrl+Shift+U and hex digits, CJK input): while it is, Enter
-// ends the composition in the field and is no key of the dialog's.
-class BridgeEdit : public wxTextCtrl {
-public:
-    BridgeEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos, const wxSize& size, long style)
-        : wxTextCtrl(parent, id, text, pos, size, style) {
-#ifdef __WXGTK3__
-        // A single-line field is the toolkit's entry, which tells each change
-        // of the text being composed (empty once it is committed or dropped).
-        if (!IsMultiLine()) GTKConnectWidget("preedit-changed", reinterpret_cast<wxGTKCallback>(PreeditChanged));
-#endif
-    }
-    bool Composing() const { return composing_; }
-
-private:
-#ifdef __WXGTK3__
-    static void PreeditChanged(void*, const char* preedit, wxWindow* self) {
-        static_cast<BridgeEdit*>(self)->composing_ = preedit != nullptr && *preedit != '\0';
-    }
-#endif
-    bool composing_ = false;
-};
-
-}  // namespace
-
 BridgeDialog::BridgeDialog(CWnd* o, wxWindow* parent, const wxString& title, long style)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style) {
     owner = o;
-#ifdef __WXGTK3__
-    GTKConnectWidget("event", reinterpret_cast<wxGTKCallback>(DialogEventFirst));
-#endif
 }
 BridgeDialog::~BridgeDialog() {
     if (owner) owner->ToolkitWindowGone();
@@ -591,8 +528,8 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
                 break;
             case ControlKind::GroupBox: w = new wxStaticBox(dlg, wid, text, pos, size); break;
             case ControlKind::Edit: {
-                auto* t = new BridgeEdit(dlg, wid, text, pos, size,
-                                         (c.style & CS_MULTILINE) ? (wxTE_MULTILINE | wxTE_PROCESS_ENTER) : 0);
+                auto* t = NewDialogEdit(dlg, wid, text, pos, size,
+                                        (c.style & CS_MULTILINE) ? (wxTE_MULTILINE | wxTE_PROCESS_ENTER) : 0);
                 // Typing reports EN_CHANGE; text set by the program does not.
                 const int tid = c.id;
                 t->Bind(wxEVT_TEXT, [this, tid](wxCommandEvent&) { SendControlCommand(tid, EN_CHANGE); });
@@ -701,18 +638,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
 
     dlgImpl_->layout->Apply();
 
-    dlg->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_ESCAPE) {
-            PressEscape();
-            return;
-        }
-        // Return and Enter come here only when the top-level window's first
-        // look at them (DialogEventFirst) left them to the focused control.
-        if ((e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) && !e.HasAnyModifiers() &&
-            TakeEnterKey())
-            return;
-        e.Skip();
-    });
+    BindDialogKeys(dlg, this);
     // Shown, the list boxes know their rows' height.
     dlg->Bind(wxEVT_SHOW, [dlg](wxShowEvent& e) {
         e.Skip();
@@ -935,7 +861,7 @@ bool CDialog::TakeEnterKey() {
     // In a multi-line edit Enter starts a new line; in a field where an input
     // method composes it ends the composition.
     if (auto* t = dynamic_cast<wxTextCtrl*>(focus); t && t->IsMultiLine()) return false;
-    if (auto* e = dynamic_cast<BridgeEdit*>(focus); e && e->Composing()) return false;
+    if (InputMethodComposes(focus)) return false;
     // A push button with the focus is the default one while it has it.
     if (dynamic_cast<wxButton*>(focus))
         for (const auto& [id, w] : dlgImpl_->controls)

@@ -4,7 +4,7 @@
 // holds them all.
 #include "platform/dialog_layout.h"
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 
 #include <wx/choice.h>
 #include <wx/dcclient.h>
@@ -30,14 +30,11 @@ constexpr int kTemplateFontCx = 6;
 
 // The toolkit's least size of a widget, as its layout asks for it.
 wxSize ToolkitLeast(wxWindow* w) {
-    using Preferred = void (*)(void*, int*, int*);
-    static const auto width = reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_width"));
-    static const auto height = reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_height"));
-    void* h = w->GetHandle();
+    GtkWidget* h = w->GetHandle();
     int minW = 0, natW = 0, minH = 0, natH = 0;
-    if (h && width && height) {
-        width(h, &minW, &natW);
-        height(h, &minH, &natH);
+    if (h) {
+        gtk_widget_get_preferred_width(h, &minW, &natW);
+        gtk_widget_get_preferred_height(h, &minH, &natH);
     }
     return {minW, minH};
 }

@@ -10,7 +10,6 @@
 // and the client area grows to hold every control.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 

@@ -423,7 +423,7 @@ TEST_F(DialogInputTest, AnEntryOfTheOpenListIsChosenByAClickOrByTheKeys) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_channelSound[0] = 0;  // "Use Program Change", the first entry
-        int shownTwice = 0, selected = -1;
+        int shownTwice = 0, canShow = 0, selected = -1;
         dialogScripts.push_back([&](CDialog& d) {
             ShowForInput(d);
             auto* box = dynamic_cast<wxChoice*>(ToolkitOf(d.GetDlgItem(IDC_MAPPER_SOUND_1)));
@@ -436,6 +436,11 @@ TEST_F(DialogInputTest, AnEntryOfTheOpenListIsChosenByAClickOrByTheKeys) {
                 o = ClickOpen(box);
                 ASSERT_GT(o.rowHeight, 0) << "no list opened";
                 shownTwice = o.list.height / o.rowHeight;
+                // As many entries as the template's open height holds below
+                // the box, a line of the dialog font (8 units) an entry.
+                for (const ControlResource& r : FindDialogResource(d.GetTemplateId())->controls)
+                    if (r.id == IDC_MAPPER_SOUND_1)
+                        canShow = (DialogUnitsToPixelsY(r.cy) - o.box.height) / DialogUnitsToPixelsY(8);
                 const std::string click = "xdotool mousemove " + std::to_string(o.list.x + o.list.width / 2) +
                                           " " + std::to_string(o.firstRowTop + c.chosen * o.rowHeight +
                                                                o.rowHeight / 2) +
@@ -453,7 +458,10 @@ TEST_F(DialogInputTest, AnEntryOfTheOpenListIsChosenByAClickOrByTheKeys) {
             d.PressEscape();
         });
         EXPECT_TRUE(session_->frame->ExecuteCommand(ID_OPTIONS_MIDI_MAPPER));
-        if (c.click) EXPECT_GE(shownTwice, 8) << "the list opened again showed " << shownTwice << " entries";
+        if (c.click) {
+            EXPECT_GT(canShow, 1);
+            EXPECT_EQ(shownTwice, canShow) << "the list opened again showed " << shownTwice << " entries";
+        }
         EXPECT_EQ(selected, c.chosen);
         EXPECT_EQ(int32_t(g_channelSound[0]), c.chosen) << "the dialog did not hear of the choice";
     }

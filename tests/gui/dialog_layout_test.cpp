@@ -15,8 +15,6 @@
 // around what they hold); the dialog fits a 1280 x 800 screen; and the
 // toolkit logs no warning doing it. A contact sheet per font goes into the
 // build tree.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +37,7 @@
 #include <wx/stattext.h>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/native_windows.h"
 #include "tests/toolkit_log.h"
 #include "tests/xvfb_screen.h"
 
@@ -71,63 +70,27 @@
 
 namespace {
 
-// The few calls into the toolkit library (loaded by the program already)
-// that tell where it put a widget's label and text, and its least size.
-struct GtkRect {
-    int x, y, width, height;
-};
-struct GtkCalls {
-    void (*allocation)(void*, GtkRect*) = nullptr;
-    void (*preferredWidth)(void*, int*, int*) = nullptr;
-    void (*preferredHeight)(void*, int*, int*) = nullptr;
-    void* (*binChild)(void*) = nullptr;
-    void* (*frameLabel)(void*) = nullptr;
-    void (*entryTextArea)(void*, GtkRect*) = nullptr;
-    int (*isA)(void*, unsigned long) = nullptr;
-    unsigned long (*binType)() = nullptr;
-    bool ok = false;
-
-    static const GtkCalls& Get() {
-        static const GtkCalls calls = [] {
-            GtkCalls c;
-            auto find = [](auto& fn, const char* name) {
-                fn = reinterpret_cast<std::decay_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
-            };
-            find(c.allocation, "gtk_widget_get_allocation");
-            find(c.preferredWidth, "gtk_widget_get_preferred_width");
-            find(c.preferredHeight, "gtk_widget_get_preferred_height");
-            find(c.binChild, "gtk_bin_get_child");
-            find(c.frameLabel, "gtk_frame_get_label_widget");
-            find(c.entryTextArea, "gtk_entry_get_text_area");
-            find(c.isA, "g_type_check_instance_is_a");
-            find(c.binType, "gtk_bin_get_type");
-            c.ok = c.allocation && c.preferredWidth && c.preferredHeight && c.binChild && c.frameLabel &&
-                   c.entryTextArea && c.isA && c.binType;
-            return c;
-        }();
-        return calls;
-    }
-    GtkRect Allocation(void* w) const {
-        GtkRect r{};
-        allocation(w, &r);
-        return r;
-    }
-    wxSize Least(void* w) const {
-        int minW = 0, natW = 0, minH = 0, natH = 0;
-        preferredWidth(w, &minW, &natW);
-        preferredHeight(w, &minH, &natH);
-        return {minW, minH};
-    }
-    // The label widget that shows a control's text: the label itself, a
-    // button's child, a group box's title.
-    void* LabelOf(wxWindow* w) const {
-        void* h = w->GetHandle();
-        if (dynamic_cast<wxStaticText*>(w)) return h;
-        if (dynamic_cast<wxStaticBox*>(w)) return frameLabel(h);
-        if (h && isA(h, binType())) return binChild(h);
-        return nullptr;
-    }
-};
+// Where the toolkit put a widget, and its least size.
+GtkAllocation Allocation(GtkWidget* w) {
+    GtkAllocation a{};
+    gtk_widget_get_allocation(w, &a);
+    return a;
+}
+wxSize Least(GtkWidget* w) {
+    int minW = 0, natW = 0, minH = 0, natH = 0;
+    gtk_widget_get_preferred_width(w, &minW, &natW);
+    gtk_widget_get_preferred_height(w, &minH, &natH);
+    return {minW, minH};
+}
+// The label widget that shows a control's text: the label itself, a button's
+// child, a group box's title.
+GtkWidget* LabelOf(wxWindow* w) {
+    GtkWidget* h = w->GetHandle();
+    if (dynamic_cast<wxStaticText*>(w)) return h;
+    if (dynamic_cast<wxStaticBox*>(w)) return gtk_frame_get_label_widget(GTK_FRAME(h));
+    if (h && GTK_IS_BIN(h)) return gtk_bin_get_child(GTK_BIN(h));
+    return nullptr;
+}
 
 wxString TextOf(wxWindow* w) {
     auto* c = dynamic_cast<wxControl*>(w);
@@ -167,8 +130,6 @@ bool Contains(const wxRect& outer, const wxRect& inner) {
 
 // Checks one dialog shown on the screen.
 void CheckLayout(CDialog& dlg) {
-    const GtkCalls& gtk = GtkCalls::Get();
-    ASSERT_TRUE(gtk.ok) << "toolkit calls not found";
     auto* top = dynamic_cast<wxDialog*>(ToolkitOf(&dlg));
     ASSERT_NE(top, nullptr);
     top->Show();
@@ -201,9 +162,9 @@ void CheckLayout(CDialog& dlg) {
         if (!dynamic_cast<wxListBox*>(w)) {
             EXPECT_EQ(w->GetFont(), top->GetFont()) << "not in the dialog font";
         }
-        void* h = w->GetHandle();
-        const wxSize least = gtk.Least(h);
-        const GtkRect a = gtk.Allocation(h);
+        GtkWidget* h = w->GetHandle();
+        const wxSize least = Least(h);
+        const GtkAllocation a = Allocation(h);
         EXPECT_GE(a.width, least.x) << "narrower than the toolkit's least width";
         if (!dynamic_cast<wxStaticBox*>(w)) {
             EXPECT_GE(a.height, least.y) << "lower than the toolkit's least height";
@@ -212,11 +173,11 @@ void CheckLayout(CDialog& dlg) {
         // The text shows whole where the toolkit puts the label.
         const wxString text = TextOf(w);
         if (!text.empty() && !dynamic_cast<wxTextCtrl*>(w) && !dynamic_cast<wxChoice*>(w)) {
-            if (void* label = gtk.LabelOf(w)) {
+            if (GtkWidget* label = LabelOf(w)) {
                 wxClientDC dc(w);
                 dc.SetFont(w->GetFont());
                 const wxSize extent = dc.GetMultiLineTextExtent(text);
-                const GtkRect la = gtk.Allocation(label);
+                const GtkAllocation la = Allocation(label);
                 EXPECT_GE(la.width, extent.x) << "text cut: " << la.width << " of " << extent.x;
                 EXPECT_GE(la.height, extent.y) << "text cut: " << la.height << " of " << extent.y << " high";
                 if (!dynamic_cast<wxStaticText*>(w) && !dynamic_cast<wxStaticBox*>(w)) {
@@ -249,7 +210,7 @@ void CheckLayout(CDialog& dlg) {
             EXPECT_LE(r.height, std::max(2 * w->GetCharHeight(), least.y));
             wxClientDC dc(w);
             dc.SetFont(w->GetFont());
-            const GtkRect cell = gtk.Allocation(gtk.binChild(h));
+            const GtkAllocation cell = Allocation(gtk_bin_get_child(GTK_BIN(h)));
             // The box may grow to twice its template width; an entry longer
             // than that reads whole in the opened list, which is as wide as
             // its longest entry.
@@ -332,8 +293,8 @@ void CheckLayout(CDialog& dlg) {
                 wxClientDC dc(field);
                 dc.SetFont(field->GetFont());
                 const wxSize digits = dc.GetTextExtent(widest);
-                GtkRect area{};
-                gtk.entryTextArea(field->GetHandle(), &area);
+                GdkRectangle area{};
+                gtk_entry_get_text_area(GTK_ENTRY(field->GetHandle()), &area);
                 EXPECT_GE(area.width, digits.x) << "field shows " << area.width << " px of " << digits.x;
                 EXPECT_GE(area.height, digits.y) << "field shows " << area.height << " px of " << digits.y;
                 EXPECT_FALSE(field->GetRect().Intersects(spin->GetRect()));

@@ -4,8 +4,6 @@
 // row selected on entry (the extended commands included), the row selected
 // last returned however the dialog closes, and its place and size beside the
 // grid cursor in both layouts.
-#include <dlfcn.h>
-
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -16,9 +14,9 @@
 #include <map>
 #include <set>
 #include <string>
-#include <type_traits>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/native_windows.h"
 #include "tests/xvfb_screen.h"
 
 #include "platform/resources.h"
@@ -28,71 +26,40 @@
 
 namespace {
 
-// The toolkit calls (from the toolkit library the program has loaded) that
-// tell where the list's tree view drew a row on the screen.
-struct ToolkitRect {
-    int x, y, width, height;
-};
-struct TreeCalls {
-    void* (*getColumn)(void*, int) = nullptr;
-    void (*backgroundArea)(void*, void*, void*, ToolkitRect*) = nullptr;
-    void* (*binWindow)(void*) = nullptr;
-    int (*windowOrigin)(void*, int*, int*) = nullptr;
-    int (*windowWidth)(void*) = nullptr;
-    int (*windowHeight)(void*) = nullptr;
-    void* (*pathFromString)(const char*) = nullptr;
-    void (*freePath)(void*) = nullptr;
-    bool ok = false;
+// Where the list's tree view drew a row on the screen; empty while the row is
+// not wholly in view.
+wxRect RowOnScreen(wxListBox* list, int row) {
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(list->m_treeview, 0);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle area{};
+    gtk_tree_view_get_background_area(list->m_treeview, path, column, &area);
+    gtk_tree_path_free(path);
+    GdkWindow* bin = gtk_tree_view_get_bin_window(list->m_treeview);
+    int x = 0, y = 0;
+    gdk_window_get_origin(bin, &x, &y);
+    if (area.y < 0 || area.y + area.height > gdk_window_get_height(bin)) return {};
+    return {x + area.x, y + area.y, area.width, area.height};
+}
 
-    static const TreeCalls& Get() {
-        static const TreeCalls calls = [] {
-            TreeCalls c;
-            auto find = [](auto& fn, const char* name) {
-                fn = reinterpret_cast<std::decay_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
-                return fn != nullptr;
-            };
-            c.ok = find(c.getColumn, "gtk_tree_view_get_column") &&
-                   find(c.backgroundArea, "gtk_tree_view_get_background_area") &&
-                   find(c.binWindow, "gtk_tree_view_get_bin_window") &&
-                   find(c.windowOrigin, "gdk_window_get_origin") && find(c.windowWidth, "gdk_window_get_width") &&
-                   find(c.windowHeight, "gdk_window_get_height") &&
-                   find(c.pathFromString, "gtk_tree_path_new_from_string") && find(c.freePath, "gtk_tree_path_free");
-            return c;
-        }();
-        return calls;
-    }
-    // Where the list drew a row, on the screen; empty while the row is not
-    // wholly in view.
-    wxRect RowOnScreen(wxListBox* list, int row) const {
-        void* column = getColumn(list->m_treeview, 0);
-        void* path = pathFromString(std::to_string(row).c_str());
-        ToolkitRect area{};
-        backgroundArea(list->m_treeview, path, column, &area);
-        freePath(path);
-        void* bin = binWindow(list->m_treeview);
-        int x = 0, y = 0;
-        windowOrigin(bin, &x, &y);
-        if (area.y < 0 || area.y + area.height > windowHeight(bin)) return {};
-        return {x + area.x, y + area.y, area.width, area.height};
-    }
-    // A row's height (all are alike).
-    int RowHeight(wxListBox* list) const {
-        void* path = pathFromString("0");
-        ToolkitRect area{};
-        backgroundArea(list->m_treeview, path, getColumn(list->m_treeview, 0), &area);
-        freePath(path);
-        return area.height;
-    }
-    // The height of the rows' visible part.
-    int VisibleHeight(wxListBox* list) const { return windowHeight(binWindow(list->m_treeview)); }
-    // The screen column just right of the rows' visible part.
-    int VisibleRight(wxListBox* list) const {
-        void* bin = binWindow(list->m_treeview);
-        int x = 0, y = 0;
-        windowOrigin(bin, &x, &y);
-        return x + windowWidth(bin);
-    }
-};
+// A row's height (all are alike).
+int RowHeight(wxListBox* list) {
+    GtkTreePath* path = gtk_tree_path_new_first();
+    GdkRectangle area{};
+    gtk_tree_view_get_background_area(list->m_treeview, path, gtk_tree_view_get_column(list->m_treeview, 0), &area);
+    gtk_tree_path_free(path);
+    return area.height;
+}
+
+// The height of the rows' visible part.
+int VisibleHeight(wxListBox* list) { return gdk_window_get_height(gtk_tree_view_get_bin_window(list->m_treeview)); }
+
+// The screen column just right of the rows' visible part.
+int VisibleRight(wxListBox* list) {
+    GdkWindow* bin = gtk_tree_view_get_bin_window(list->m_treeview);
+    int x = 0, y = 0;
+    gdk_window_get_origin(bin, &x, &y);
+    return x + gdk_window_get_width(bin);
+}
 
 // The screen once the toolkit has done what it was asked to: two pictures in
 // a row alike where `where` says, and `where` the same for both (a list
@@ -225,8 +192,6 @@ protected:
 // blanks instead of a tab, start within two blanks of that column; every row
 // reads whole, clear of the scroll bar; and the list shows whole rows only.
 TEST_F(SelectCommandTest, TheDescriptionsStandInOneColumnAndReadWhole) {
-    const TreeCalls& tree = TreeCalls::Get();
-    ASSERT_TRUE(tree.ok) << "toolkit calls not found";
     g_curCommand = 0;  // the selected row, drawn light on dark, has no tab
     Run([&](CSelectCommandDlg& d) {
         EXPECT_EQ(d.GetWindowText(), "Select command");
@@ -260,7 +225,7 @@ TEST_F(SelectCommandTest, TheDescriptionsStandInOneColumnAndReadWhole) {
             const std::string text = kCommandListTexts[row];
             SCOPED_TRACE(testing::Message() << "row " << row << ": " << text);
             list->SetFirstItem(row);
-            const auto [screen, band] = SettledScreen([&] { return tree.RowOnScreen(list, row); });
+            const auto [screen, band] = SettledScreen([&] { return RowOnScreen(list, row); });
             ASSERT_FALSE(band.IsEmpty()) << "row not in view";
             ASSERT_GT(screen.width, 0) << "no picture of the display";
             const InkColumns ink = ColumnsOf(band.width, band.height,
@@ -268,7 +233,7 @@ TEST_F(SelectCommandTest, TheDescriptionsStandInOneColumnAndReadWhole) {
             // The whole row shows, clear of the scroll bar.
             int last = int(ink.dark.size()) - 1;
             while (last >= 0 && !ink.dark[size_t(last)]) --last;
-            EXPECT_LE(band.x + last, tree.VisibleRight(list) - 16) << "row cut";
+            EXPECT_LE(band.x + last, VisibleRight(list) - 16) << "row cut";
             const int first = ink.FirstDark(0);
             ASSERT_GE(first, 0);
             const int textStart = first - cmdInk;
@@ -304,10 +269,10 @@ TEST_F(SelectCommandTest, TheDescriptionsStandInOneColumnAndReadWhole) {
                 << "row " << row << ": the description's words start at " << start << " px, the others' at "
                 << words;
         // Whole rows: the rows' part of the list is a whole number of rows.
-        const int rowHeight = tree.RowHeight(list);
+        const int rowHeight = RowHeight(list);
         ASSERT_GT(rowHeight, 0);
-        EXPECT_EQ(tree.VisibleHeight(list) % rowHeight, 0)
-            << "the list shows " << tree.VisibleHeight(list) << " px of rows " << rowHeight << " px tall";
+        EXPECT_EQ(VisibleHeight(list) % rowHeight, 0)
+            << "the list shows " << VisibleHeight(list) << " px of rows " << rowHeight << " px tall";
         d.PressEscape();
     });
 }
