@@ -123,6 +123,35 @@ OpenedList ReadOpenedList(const ScreenShot& before, const ScreenShot& after, con
 }
 
 
+// Clicks the middle of a drop-down list's box (the pointer coming from the
+// screen's corner) and reads the list it opens off the screen, once the
+// screen around the box has settled.
+OpenedList ClickOpen(wxWindow* box) {
+    EXPECT_EQ(std::system("xdotool mousemove 1279 1023"), 0);
+    PumpMessages(300);
+    const wxRect r = box->GetScreenRect();
+    const ScreenShot before = ReadScreen();
+    if (before.width <= 0) {
+        ADD_FAILURE() << "no picture of the display";
+        return {};
+    }
+    const std::string click = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
+                              std::to_string(r.y + r.height / 2) + " click 1";
+    EXPECT_EQ(std::system(click.c_str()), 0);
+    // The list is up once the screen around the box stops changing.
+    ScreenShot after;
+    for (int i = 0; i < 50; ++i) {
+        PumpMessages(100);
+        ScreenShot now = ReadScreen();
+        const bool settled =
+            !after.rgb.empty() && now.rgb == after.rgb && !ReadOpenedList(before, now, r).list.IsEmpty();
+        after = std::move(now);
+        if (settled) break;
+    }
+    return ReadOpenedList(before, after, r);
+}
+
+
 }  // namespace
 
 // Each input is one step: the field shows the tempo after each, the dialog
@@ -408,28 +437,10 @@ TEST_F(DialogInputTest, ADropDownListOpensFromItsBoxWithItsFirstEntryOnTop) {
                           wxPoint(0, wxGetDisplaySize().y - footRoom - box->GetScreenRect().GetBottom()));
             }
             d.FocusControl(c.id);
-            ASSERT_EQ(std::system("xdotool mousemove 1279 1023"), 0);
-            PumpMessages(300);
             for (const ControlResource& r : FindDialogResource(d.GetTemplateId())->controls)
                 if (r.id == c.id) templateHeight = r.cy;
             if (auto* choice = dynamic_cast<wxChoice*>(box)) count = int(choice->GetCount());
-            const wxRect r = box->GetScreenRect();
-            const ScreenShot before = ReadScreen();
-            ASSERT_GT(before.width, 0);
-            const std::string click = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
-                                      std::to_string(r.y + r.height / 2) + " click 1";
-            ASSERT_EQ(std::system(click.c_str()), 0);
-            // The list is up once the screen around the box stops changing.
-            ScreenShot after;
-            for (int i = 0; i < 50; ++i) {
-                PumpMessages(100);
-                ScreenShot now = ReadScreen();
-                const bool settled =
-                    !after.rgb.empty() && now.rgb == after.rgb && !ReadOpenedList(before, now, r).list.IsEmpty();
-                after = std::move(now);
-                if (settled) break;
-            }
-            o = ReadOpenedList(before, after, r);
+            o = ClickOpen(box);
             Keys("Escape");  // closes the list
             d.PressEscape();
         });
@@ -457,5 +468,66 @@ TEST_F(DialogInputTest, ADropDownListOpensFromItsBoxWithItsFirstEntryOnTop) {
                                                   DialogUnitsToPixelsY(8));
         EXPECT_GE(o.list.height, shown * o.rowHeight);
         EXPECT_LT(o.list.height, (shown + 1) * o.rowHeight);
+    }
+}
+
+// An entry of the open list is chosen by a click on it, or by the arrow keys
+// and Enter in the list that Space opened from the focused box, and the
+// dialog hears of the choice; the list opens as often as asked, its entries
+// all there each time.
+TEST_F(DialogInputTest, AnEntryOfTheOpenListIsChosenByAClickOrByTheKeys) {
+    const struct {
+        const char* name;
+        bool click;  // else the keys
+        int chosen;
+    } cases[] = {
+        {"a click on the fourth entry", true, 3},
+        {"Space, Down twice, Enter", false, 2},
+    };
+    for (int c = 0; c < kMidiChannels; ++c) g_channelPolyphony[c] = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_channelSound[0] = 0;  // "Use Program Change", the first entry
+        int shownTwice = 0, canShow = 0, selected = -1;
+        dialogScripts.push_back([&](CDialog& d) {
+            ShowForInput(d);
+            auto* box = dynamic_cast<wxChoice*>(ToolkitOf(d.GetDlgItem(IDC_MAPPER_SOUND_1)));
+            ASSERT_NE(box, nullptr);
+            // Each list opened and closed once first: the second opening is
+            // the one used.
+            if (c.click) {
+                OpenedList o = ClickOpen(box);
+                Keys("Escape");
+                o = ClickOpen(box);
+                ASSERT_GT(o.rowHeight, 0) << "no list opened";
+                shownTwice = o.list.height / o.rowHeight;
+                // As many entries as the template's open height holds below
+                // the box, a line of the dialog font (8 units) an entry.
+                for (const ControlResource& r : FindDialogResource(d.GetTemplateId())->controls)
+                    if (r.id == IDC_MAPPER_SOUND_1)
+                        canShow = (DialogUnitsToPixelsY(r.cy) - o.box.height) / DialogUnitsToPixelsY(8);
+                const std::string click = "xdotool mousemove " + std::to_string(o.list.x + o.list.width / 2) +
+                                          " " + std::to_string(o.firstRowTop + c.chosen * o.rowHeight +
+                                                               o.rowHeight / 2) +
+                                          " click 1";
+                ASSERT_EQ(std::system(click.c_str()), 0);
+                PumpMessages(300);
+            } else {
+                d.FocusControl(IDC_MAPPER_SOUND_1);
+                Keys("space");
+                Keys("Escape");
+                Keys("space");
+                Keys("Down Down Return");
+            }
+            selected = box->GetSelection();
+            d.PressEscape();
+        });
+        EXPECT_TRUE(session_->frame->ExecuteCommand(ID_OPTIONS_MIDI_MAPPER));
+        if (c.click) {
+            EXPECT_GT(canShow, 1);
+            EXPECT_EQ(shownTwice, canShow) << "the list opened again showed " << shownTwice << " entries";
+        }
+        EXPECT_EQ(selected, c.chosen);
+        EXPECT_EQ(int32_t(g_channelSound[0]), c.chosen) << "the dialog did not hear of the choice";
     }
 }
