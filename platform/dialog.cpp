@@ -17,6 +17,7 @@
 #include "platform/dialog_keys.h"
 #include "platform/dialog_layout.h"
 #include "platform/drop_down_list.h"
+#include "platform/list_rows.h"
 #include "platform/list_tabs.h"
 #include "platform/framework.h"
 #include "platform/resources.h"
@@ -51,11 +52,14 @@ constexpr int kListTabStopDlu = 32;
 // A list box, with its rows' tabs drawn at the default tab stops when it
 // expands tabs. Space only selects the row under the cursor, as a one-choice
 // list does: the toolkit's list would take it as a double click (row
-// activation).
+// activation). It shows whole rows only, as the dialog manager's list boxes
+// do: given a height, it takes the most whole rows that fit (one at least),
+// as soon as the toolkit has laid its rows out; the layout's height stays
+// wanted, for when the rows' height is known.
 class BridgeListBox : public wxListBox {
 public:
     BridgeListBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style, bool tabs)
-        : wxListBox(parent, id, pos, size, 0, nullptr, style), expandsTabs(tabs) {
+        : wxListBox(parent, id, pos, size, 0, nullptr, style), expandsTabs(tabs), wantedHeight_(size.y) {
         Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& e) {
             const int key = e.GetKeyCode();
             e.Skip(!((key == WXK_SPACE || key == WXK_NUMPAD_SPACE) && e.GetModifiers() == wxMOD_NONE));
@@ -65,7 +69,25 @@ public:
     ~BridgeListBox() override {
         if (expandsTabs) StopDrawingTabs(this);
     }
+    // The wanted height again, now that the rows may have been laid out.
+    void KeepWholeRows() {
+        const wxRect r = GetRect();
+        if (wantedHeight_ > 0) SetSize(r.x, r.y, r.width, wantedHeight_);
+    }
     bool expandsTabs;
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int flags) override {
+        if (height > 0) {
+            wantedHeight_ = height;
+            const int row = ListRowHeight(this), frame = ListFrameHeight(this);
+            if (row > 0 && frame >= 0) height = frame + std::max(1, (height - frame) / row) * row;
+        }
+        wxListBox::DoSetSize(x, y, width, height, flags);
+    }
+
+private:
+    int wantedHeight_;
 };
 
 }  // namespace
@@ -564,8 +586,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
             case ControlKind::ComboBox: {
                 // The template's height is the open list's: closed, the box
                 // takes the toolkit's own.
-                auto* cb = new wxChoice(dlg, wid, pos, wxSize(size.x, wxDefaultCoord));
-                OpenListBelowBox(cb, size.y);
+                auto* cb = new DropDownBox(dlg, wid, pos, size.x, size.y);
                 for (const std::string& item : c.items) cb->Append(wxString::FromUTF8(item));
                 const int id = c.id;
                 cb->Bind(wxEVT_CHOICE, [this, id](wxCommandEvent&) { SendControlCommand(id, CBN_SELENDOK); });
@@ -605,6 +626,13 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
     dlgImpl_->layout->Apply();
 
     BindDialogKeys(dlg, this);
+    // Shown, the list boxes know their rows' height.
+    dlg->Bind(wxEVT_SHOW, [dlg](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown())
+            for (wxWindow* w : dlg->GetChildren())
+                if (auto* list = dynamic_cast<BridgeListBox*>(w)) list->KeepWholeRows();
+    });
     dlg->Bind(wxEVT_CLOSE_WINDOW, [this, dlg](wxCloseEvent& e) {
         if (dlg->owner) Dispatch(WM_CLOSE, 0, 0, [this] { OnClose(); });
         if (e.CanVeto()) e.Veto();

@@ -2,9 +2,12 @@
 // fields that keep them while an input method composes. Return and Enter
 // without Shift, Ctrl or Alt go to the dialog first, as a dialog manager takes
 // them before any control (CDialog::TakeEnterKey), and Escape cancels it
-// (CDialog::PressEscape). A single-line field where an input method composes
-// (a compose key, Ctrl+Shift+U and hex digits, CJK input) keeps Enter: it
-// ends the composition in the field and is no key of the dialog's.
+// (CDialog::PressEscape). A field where an input method composes (a compose
+// key, Ctrl+Shift+U and hex digits, CJK input) keeps both keys, which end the
+// composition in the field and are no keys of the dialog's: Enter puts what
+// was composed into the field, Escape drops it. The field keeps what was
+// typed before, and the dialog stays open. (A multi-line field keeps Enter
+// anyway, for a new line.)
 #pragma once
 
 #include <wx/wx.h>
@@ -20,5 +23,6 @@ bool InputMethodComposes(const wxWindow* w);
 
 // Escape, Return and Enter of the dialog's window: Return and Enter to
 // CDialog::TakeEnterKey at the window's first look at them, before its
-// focused control; Escape to CDialog::PressEscape as the window hooks it.
+// focused control, and Escape to the input method that composes in the
+// focused field; else Escape to CDialog::PressEscape as the window hooks it.
 void BindDialogKeys(BridgeDialog* window, CDialog* dialog);
