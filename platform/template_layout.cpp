@@ -71,6 +71,66 @@ EdgeMap PlaceEdges(std::vector<int> edges, const std::vector<Span>& spans, int u
     return m;
 }
 
+int Right(const LayoutItem& it) { return it.x + it.cx; }
+
+bool SameRows(const LayoutItem& a, const LayoutItem& b) { return a.y < TemplateBottom(b) && b.y < TemplateBottom(a); }
+
+// Push buttons across, once the edges are placed: each its own width, one
+// for a column of them; from its left edge, or from its right edge where
+// that is a group box's, or from the left edge of the button beside it on
+// its right.
+void PlaceButtons(const std::vector<LayoutItem>& items, const EdgeMap& m, int unit, std::vector<LayoutRect>& rects) {
+    const size_t n = items.size();
+    std::vector<int> own(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const LayoutItem& it = items[i];
+        if (it.ownWidth) own[i] = std::max(Scale(Right(it), unit) - Scale(it.x, unit), it.needCx);
+    }
+    std::vector<bool> fromRight(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        if (!items[i].ownWidth) continue;
+        const LayoutItem& it = items[i];
+        for (size_t j = 0; j < n; ++j) {
+            const LayoutItem& o = items[j];
+            // A column of buttons: one width, the widest's.
+            if (o.ownWidth && o.x == it.x && o.cx == it.cx) own[i] = std::max(own[i], own[j]);
+            if (o.group && o.x <= it.x && Right(o) == Right(it)) fromRight[i] = true;
+        }
+        rects[i].x = fromRight[i] ? m.At(Right(it)) - own[i] : m.At(it.x);
+        rects[i].width = own[i];
+    }
+    // A button beside one placed from its right edge, on the same rows with
+    // nothing between them, keeps its template gap to it, unless its own
+    // left edge lines up with another control's. Right to left, so that a
+    // row of them moves together.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < n; ++i)
+        if (items[i].ownWidth) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].x > items[b].x; });
+    for (size_t c : order) {
+        const LayoutItem& it = items[c];
+        if (fromRight[c]) continue;
+        bool linedUp = false;
+        for (size_t k = 0; k < n; ++k) linedUp = linedUp || (k != c && items[k].x == it.x);
+        if (linedUp) continue;
+        for (size_t a : order) {
+            const LayoutItem& next = items[a];
+            if (!fromRight[a] || next.y != it.y || next.cy != it.cy || next.x < Right(it)) continue;
+            bool between = false;
+            for (size_t k = 0; k < n && !between; ++k) {
+                const LayoutItem& o = items[k];
+                between = k != c && k != a && SameRows(o, it) && o.x < next.x && Right(o) > Right(it) &&
+                          !(o.group && Inside(o, it) && Inside(o, next));
+            }
+            if (between) continue;
+            const int gap = Scale(next.x, unit) - Scale(Right(it), unit);
+            rects[c].x = std::max(rects[c].x, rects[a].x - gap - own[c]);
+            fromRight[c] = true;
+            break;
+        }
+    }
+}
+
 // Across: the unit, the edge map, each control's columns and the client width.
 struct Across {
     int unit = 0, margin = 0, clientCx = 0;
@@ -110,8 +170,12 @@ Across LayOutAcross(const std::vector<LayoutItem>& items, int templateCx, int ba
         const LayoutItem& it = items[i];
         LayoutRect& r = a.rects[i];
         r.x = m.At(it.x);
-        r.width = it.ownWidth ? std::max(Scale(it.x + it.cx, a.unit) - Scale(it.x, a.unit), it.needCx)
-                              : m.At(it.x + it.cx) - r.x;
+        r.width = m.At(it.x + it.cx) - r.x;
+    }
+    PlaceButtons(items, m, a.unit, a.rects);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const LayoutItem& it = items[i];
+        LayoutRect& r = a.rects[i];
         // Ending where the control it reaches over begins, if it needs no more.
         for (const LayoutItem& b : items)
             if (Overhangs(it, b)) r.width = std::min(r.width, std::max(m.At(b.x) - r.x, it.needCx));

@@ -16,6 +16,14 @@
 //   three times the font's line pitch parts the rows, the rows keep the
 //   font's own unit and each edge moves down as far as a control above it
 //   needs, as edges move right across.
+// A push button keeps its own width (its template width at the unit, or what
+// it needs), the widest one's for a column of buttons (the same template
+// columns), and does not stretch as edges move. It goes from its left edge;
+// where its right edge is the right edge of a group box whose columns hold
+// it, it ends where the box ends (a row of buttons under a box stays at the
+// box's right); and a button on the same rows left of one so placed, with
+// nothing between them and its own left edge lined up with no other
+// control's, keeps its template gap to it, and so on along the row.
 // The client area holds every control with a margin of 4 units.
 //
 // A bound (the room the screen has for the client area) caps the growth:
@@ -33,7 +41,7 @@ struct LayoutItem {
     int needCx = 0, needCy = 0;        // the least size the control needs, pixels
     bool group = false;                // a group box: holds the controls inside its rectangle
     int titleCy = 0;                   // a group box: the height of its title, pixels
-    bool ownWidth = false;             // a push button: its own width, from its left edge
+    bool ownWidth = false;             // a push button: its own width (see above)
     bool label = false;                // its text may widen the unit for all
     // A label whose text may end in an ellipsis: under a bound it may get
     // less than needCx, never less than its template width at the font's unit.

@@ -42,15 +42,32 @@ void CloseAsTheWindowManager(const std::string& window) {
 // Where a push button of a dialog's template is on the screen: the dialog's
 // window holds the template's area, however the desktop's font scales it.
 // Down, rows scale alike. Across, edges move right where controls need more
-// while a push button keeps its own width from its left edge: the point a
-// quarter of its width in from its left edge lies on it.
+// while a push button keeps its own width: from its left edge, or from its
+// right edge where that is a group box's (and so the buttons left of it on
+// its row). The point a quarter of its width in from its left edge lies on
+// one placed from the left; on one placed from the right, the point a tenth
+// of its width in from its right edge, measured from the dialog's right edge
+// (the room right of the box, scaled as the whole dialog, is at least what
+// the layout gives it).
 bool PointOnButton(const std::string& dialog, UINT templateId, const std::string& text, int& x, int& y) {
     const DialogResource* res = FindDialogResource(templateId);
     if (!res) return false;
+    auto endsWithABox = [res](const ControlResource& b) {
+        for (const ControlResource& o : res->controls)
+            if (o.kind == ControlKind::GroupBox && o.x <= b.x && o.x + o.cx == b.x + b.cx) return true;
+        return false;
+    };
     const WindowGeometry g = GeometryOf(dialog);
     for (const ControlResource& c : res->controls)
         if (c.text == text) {
-            x = g.x + (4 * c.x + c.cx) * g.width / (4 * res->cx);
+            bool fromRight = false;
+            for (const ControlResource& b : res->controls)
+                if ((b.kind == ControlKind::PushButton || b.kind == ControlKind::DefPushButton) && b.y == c.y &&
+                    b.cy == c.cy && b.x >= c.x && endsWithABox(b))
+                    fromRight = true;
+            const int right = res->cx - (c.x + c.cx);
+            x = fromRight ? g.x + g.width - (10 * right + c.cx) * g.width / (10 * res->cx)
+                          : g.x + (4 * c.x + c.cx) * g.width / (4 * res->cx);
             y = g.y + (2 * c.y + c.cy) * g.height / (2 * res->cy);
             return g.width > 0;
         }

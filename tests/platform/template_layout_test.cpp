@@ -160,6 +160,107 @@ TEST(TemplateLayoutTest, APushButtonKeepsItsOwnWidthWhenEdgesBesideItMove) {
     EXPECT_EQ(l.clientCx, 432);
 }
 
+LayoutItem Button(int x, int y, int cx, int cy, int needCx) {
+    LayoutItem it = Item(x, y, cx, cy, needCx);
+    it.ownWidth = true;
+    return it;
+}
+
+LayoutItem Group(int x, int y, int cx, int cy) {
+    LayoutItem it = Item(x, y, cx, cy);
+    it.group = true;
+    return it;
+}
+
+TEST(TemplateLayoutTest, AColumnOfPushButtonsTakesTheWidestOnesWidth) {
+    // OK and Cancel in one column (40..70 units), Cancel needing 80 px where
+    // the 30 units give 60 at 8 x 16; a field right of them at 75. The
+    // buttons' right edge moves to 80 + 80 = 160, the field's left edge 5
+    // units (10 px) beyond; OK takes Cancel's width, not its own 60.
+    const std::vector<LayoutItem> items = {Button(40, 5, 30, 14, 20), Button(40, 25, 30, 14, 80),
+                                           Item(75, 5, 25, 14)};
+    const TemplateLayout l = LayOutTemplate(items, 110, 45, 8, 16);
+    ExpectRect(l, 0, {80, 80}, "OK");
+    ExpectRect(l, 1, {80, 80}, "Cancel");
+    ExpectRect(l, 2, {170, 50}, "field");
+    EXPECT_EQ(l.clientCx, 240);
+}
+
+// A group box (5..105 units) holding a field (10..100) that needs fieldNeed
+// pixels; below it Close (75..105) and, under Close, Help, their right edges
+// on the box's; Controllers beside Help at 45..70, 5 units left of it. Help
+// needs 80 px, more than its 30 units (60 px at 8 x 16); the others 40.
+std::vector<LayoutItem> BoxWithButtons(int fieldNeed) {
+    return {Group(5, 5, 100, 40), Item(10, 10, 90, 14, fieldNeed), Button(75, 50, 30, 14, 40),
+            Button(75, 68, 30, 14, 80), Button(45, 68, 25, 14, 40)};
+}
+enum { kBox, kField, kClose, kHelp, kControllers };
+
+TEST(TemplateLayoutTest, PushButtonsUnderAGroupBoxEndWhereTheBoxEnds) {
+    const struct {
+        const char* what;
+        int fieldNeed;
+        Expected box, field, close, help, controllers;
+        int clientCx;
+    } cases[] = {
+        // The field needs no more: the column of buttons (80 px, Help's
+        // width) moves the right edge at 105 units to 150 + 80 = 230 px, the
+        // box's with it. Close and Help start at 150 either way, Controllers
+        // at its own 45 units (90 px), 10 px left of them.
+        {"a field that needs no more", 0, {10, 220}, {20, 180}, {150, 80}, {150, 80}, {90, 50}, 240},
+        // The field needs 300 px: its right edge (100 units) moves to 20 +
+        // 300 = 320, the box's to 330. Close and Help end there, from 250;
+        // Controllers keeps its 5 units (10 px) to Help: 190..240. Left
+        // where their left edges go (150 and 90 px) they would end 80 px
+        // short of the box.
+        {"a field that needs more", 300, {10, 320}, {20, 300}, {250, 80}, {250, 80}, {190, 50}, 340},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TemplateLayout l = LayOutTemplate(BoxWithButtons(c.fieldNeed), 110, 90, 8, 16);
+        EXPECT_EQ(l.unitX64, 128);
+        ExpectRect(l, kBox, c.box, "group box");
+        ExpectRect(l, kField, c.field, "field");
+        ExpectRect(l, kClose, c.close, "Close");
+        ExpectRect(l, kHelp, c.help, "Help");
+        ExpectRect(l, kControllers, c.controllers, "Controllers");
+        EXPECT_EQ(l.clientCx, c.clientCx);
+    }
+}
+
+TEST(TemplateLayoutTest, AButtonBesideOneThatEndsWithTheBoxFollowsItOnlyWhereNothingHoldsItBack) {
+    // BoxWithButtons with a field needing 300 px: at 2 px a unit the box
+    // ends at 330 px, Help (80 px) starts at 250.
+    const struct {
+        const char* what;
+        int controllersX;
+        std::vector<LayoutItem> more;
+        Expected controllers;
+    } cases[] = {
+        // Controllers at 10..35 units, its left edge on the field's (10
+        // units, 20 px): it stays there, 50 px wide.
+        {"its left edge lines up with the field's", 10, {}, {20, 50}},
+        // Controllers at 30..55, a label at 58..72 units on its rows: the
+        // label stands between it and Help, and it stays at 30 units (60 px).
+        {"a label stands between them", 30, {Item(58, 71, 14, 8)}, {60, 50}},
+        // A group box around Controllers and Help (42..105 units) stands
+        // between nothing: Controllers keeps its 10 px to Help, 190..240.
+        {"a group box holds both", 45, {Group(42, 66, 63, 20)}, {190, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<LayoutItem> items = BoxWithButtons(300);
+        items[kControllers].x = c.controllersX;
+        items.insert(items.end(), c.more.begin(), c.more.end());
+        const TemplateLayout l = LayOutTemplate(items, 110, 90, 8, 16);
+        ExpectRect(l, kHelp, {250, 80}, "Help");
+        ExpectRect(l, kControllers, c.controllers, "Controllers");
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_LE(l.rects[i].x + l.rects[i].width + l.marginCx, l.clientCx) << "item " << i << " past the margin";
+        }
+    }
+}
+
 TEST(TemplateLayoutTest, AControlThatReachesOverAnothersLeftEdgeEndsWhereThatOneBegins) {
     // A label from 7 to 67 units on the rows of a field at 50: in the
     // template the label reaches 17 units over the field's left edge. At 8
