@@ -14,7 +14,8 @@
 // to reads whole in the opened list); the field an up-down sits on shows at
 // least three digits and its widest value; the template's relative layout
 // holds (left edges that line up, the order of controls across a row and
-// down a column, group boxes around what they hold); the dialog fits a 1280
+// down a column, group boxes around what they hold, a push button's right
+// edge where the template lines it up with another's); the dialog fits a 1280
 // x 800 screen with a window manager's frame, and lies on the screen; and
 // the toolkit logs no warning doing it. A caption set at run time, as long
 // as a control's own width or longer than the screen, keeps the controls in
@@ -357,6 +358,23 @@ void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
             if (sameColumns && bottomOf(a) <= b.y) {
                 EXPECT_LE(BottomOf(ra), rb.y) << "no longer above it";
             }
+        }
+    // A push button whose right edge the template lines up with another
+    // control's or a group box's still ends where that one ends (a pixel
+    // either way for rounding): a row of buttons under a box stays at the
+    // box's right edge, a column of buttons keeps one right edge.
+    auto isButton = [](const ControlResource& c) {
+        return c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton;
+    };
+    for (size_t i = 0; i < windows.size(); ++i)
+        for (size_t j = 0; j < windows.size(); ++j) {
+            const ControlResource &a = res->controls[i], &b = res->controls[j];
+            if (i == j || !isButton(a) || (isButton(b) && j < i) || !windows[i]->IsShown() || !windows[j]->IsShown() ||
+                free(b) || a.x + a.cx != b.x + b.cx)
+                continue;
+            SCOPED_TRACE(Describe(windows[i]) + " and " + Describe(windows[j]));
+            EXPECT_NEAR(RightOf(windows[i]->GetRect()), RightOf(windows[j]->GetRect()), 1)
+                << "right edges no longer line up";
         }
 
     // Every control the layout placed keeps a margin of at least 4 dialog
