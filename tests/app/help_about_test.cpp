@@ -108,11 +108,16 @@ TEST_F(ProgramTest, TheAboutBoxsCreditsMoveOnScreen) {
     const ScreenShot first = ReadScreen();
     ASSERT_GE(first.width, x + 300) << "no frame buffer to read";
 
-    // Pictures of the window, each taken as soon as it changed, five times.
-    ScreenShot shown = StillCredits(x, y);
+    // Pictures of the window, each taken as soon as it changed: five, or up
+    // to twenty until one was read soon enough to show a single tick's move
+    // (a loaded machine may hold the reader off for several ticks at a time;
+    // twenty moves stay well inside the strip, before it starts again).
+    ScreenShot shown;
+    for (int polls = 0; shown.width == 0 && polls < 2000; ++polls) shown = StillCredits(x, y);
     ASSERT_GT(shown.width, 0) << "the credits never held still";
     std::vector<int> moved;
-    for (int polls = 0; moved.size() < 5 && polls < 2000; ++polls) {
+    auto oneTick = [&] { return std::find(moved.begin(), moved.end(), kCreditsRowsPerTick) != moved.end(); };
+    for (int polls = 0; (moved.size() < 5 || (!oneTick() && moved.size() < 20)) && polls < 2000; ++polls) {
         ScreenShot next = StillCredits(x, y);
         if (next.width == 0 || next.rgb == shown.rgb) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -121,13 +126,12 @@ TEST_F(ProgramTest, TheAboutBoxsCreditsMoveOnScreen) {
         moved.push_back(RowsMovedUp(shown, next));
         shown = std::move(next);
     }
-    ASSERT_EQ(moved.size(), 5u) << "the credits stood still";
+    ASSERT_GE(moved.size(), 5u) << "the credits stood still";
     std::string told;  // -1: the picture did not move up
     for (int rows : moved) told += " " + std::to_string(rows);
     SCOPED_TRACE("rows moved up:" + told);
     for (int rows : moved) EXPECT_TRUE(rows > 0 && rows % kCreditsRowsPerTick == 0);
-    EXPECT_NE(std::find(moved.begin(), moved.end(), kCreditsRowsPerTick), moved.end())
-        << "no picture moved up by one tick's " << kCreditsRowsPerTick << " rows";
+    EXPECT_TRUE(oneTick()) << "no picture moved up by one tick's " << kCreditsRowsPerTick << " rows";
     const ScreenShot second = ReadScreen();
     EXPECT_EQ(ChangedPixels(first, second, x, y, 300, kCreditsY), 0) << "the picture above the credits changed";
 
