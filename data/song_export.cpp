@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 
@@ -92,6 +93,14 @@ public:
     std::unique_ptr<CFile> file;
 };
 
+// Removes what an export that did not finish made at path: only a plain file
+// (a device, a pipe or a link named as the target stays where it is).
+void RemoveUnfinishedFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::regular)
+        std::filesystem::remove(path, ec);
+}
+
 }  // namespace
 
 bool CheckSongExportable() {
@@ -134,7 +143,8 @@ uint32_t ExpectedExportBlocks() {
 ExportResult ExportSong(const std::string& path, ExportProgress* progress, uint32_t maxSongBlocks) {
     ExportProgress none;
     if (progress == nullptr) progress = &none;
-    if (maxSongBlocks == kSongBlocksOfTheSong) maxSongBlocks = LongestSongBlocks();
+    const bool songsOwnBound = maxSongBlocks == kSongBlocksOfTheSong;
+    if (songsOwnBound) maxSongBlocks = LongestSongBlocks();
 
     // Stop, clear the effect memory, and run the discarded pre-roll. The engine
     // goes on from where the live session left it, but nothing the session
@@ -178,7 +188,16 @@ ExportResult ExportSong(const std::string& path, ExportProgress* progress, uint3
         std::array<uint8_t, kWaveHeaderBytes> zeroSizes = header;
         PutU32(zeroSizes.data() + 4, 0);
         out.Write(zeroSizes.data(), kWaveHeaderBytes);
-
+    } catch (const CFileException& e) {
+        // Not even the header: nothing worth keeping.
+        out.file->Abort();
+        RemoveUnfinishedFile(path);
+        StopTransport();
+        progress->BeforeMessage();
+        ShowFileError(e);
+        return ExportResult::kFileError;
+    }
+    try {
         progress->SongStarted(ExpectedExportBlocks());
         uint32_t songBlocks = 0;
         bool ended = false;
@@ -194,13 +213,12 @@ ExportResult ExportSong(const std::string& path, ExportProgress* progress, uint3
             }
         }
         if (!ended) {
-            // A song whose end lies behind a jump back never stops: end it here
-            // and keep what was rendered.
+            // A song whose end lies behind a jump back never stops: end it here,
+            // and leave no cut-off song behind.
             StopTransport();
-            const uint32_t dataBytes = g_exportKilobytes * 1024;
-            out.PatchWord(4, dataBytes + 36);
-            out.PatchWord(40, dataBytes);
-            out.file->Close();
+            out.file->Abort();
+            RemoveUnfinishedFile(path);
+            if (!songsOwnBound) return ExportResult::kCapReached;
             progress->BeforeMessage();
             AfxMessageBox(kInfiniteLoop, MB_OK | MB_ICONSTOP);
             return ExportResult::kEndless;

@@ -106,11 +106,12 @@ void CSynthApp::LoadSettings() {
     // Settings written while a DirectSound-style entry was listed under the
     // bare name of its output hold that name, which now names the output's
     // waveOut-style entry, or nothing when that entry's name is cut short.
-    // The stored "Buffer size" tells the two apart: a latency index (0 to 23)
-    // is below any waveOut-style buffer (1,024 frames or more).
+    // The stored "Buffer size" tells the two apart: a DirectSound-style entry
+    // stores a latency index (0 to 23), a waveOut-style one a buffer of 1,024
+    // frames or more; a value that is neither keeps the entry the name found.
     if (entry < 0 || !g_deviceIsDirectSound[entry]) {
         const int32_t stored = GetProfileInt(audio, "Buffer size", std::numeric_limits<int32_t>::min());
-        const bool latencyIndex = stored >= 0 && stored < g_responseMin[0];
+        const bool latencyIndex = stored >= g_responseMin[1] && stored <= g_responseMax[1];
         const int32_t directSound = FindDevice(DirectSoundDescription(waveOut), 1);
         if (directSound >= 0 && !waveOut.empty() && (entry < 0 || latencyIndex)) entry = directSound;
     }

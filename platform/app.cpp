@@ -87,6 +87,27 @@ void GuiShutdown() {
 
 bool GuiIsUp() { return g_guiUp; }
 
+void EndMessageLoop() {
+    if (!g_guiUp) return;
+    // The application has a main loop only while it runs it.
+    wxEventLoopBase* main = wxTheApp->GetMainLoop();
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (!main || !active || active == main) {
+        wxTheApp->ExitMainLoop();
+        return;
+    }
+    // A loop nested in the message loop runs (a modal run, or a loop that a
+    // handler started): the toolkit would end the message loop only once that
+    // one ends, which may be never, and the code under it would then return
+    // into windows that are gone. The program ends here, as it would after the
+    // message loop: the application's exit work (audio and MIDI closed, the
+    // settings written), then the process with its exit code.
+    CWinApp* app = AfxGetApp();
+    const int rc = app ? app->ExitInstance() : 0;
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}
+
 namespace {
 void (*g_assertHandler)(const char*, int, const char*, const char*) = nullptr;
 void ToolkitAssert(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {

@@ -23,18 +23,55 @@ void WhileAlive(CDialog* dlg, const std::shared_ptr<bool>& alive, Fn fn) {
     if (*alive && dlg->IsWindow()) fn();
 }
 
-void NotifyItemChanged(CDialog* dlg, int id, int row, UINT oldState, UINT newState) {
+void NotifyItemChanged(CDialog* dlg, int id, int row, UINT oldState, UINT newState, UINT changed = LVIF_STATE) {
     NMLISTVIEW nm;
     nm.hdr.idFrom = id;
     nm.hdr.code = LVN_ITEMCHANGED;
     nm.iItem = row;
     nm.uOldState = oldState;
     nm.uNewState = newState;
+    nm.uChanged = changed;
     dlg->SendNotify(&nm.hdr);
 }
 
 wxListCtrl* ListOf(const CWnd* w) { return dynamic_cast<wxListCtrl*>(ToolkitOf(w)); }
 wxSlider* SliderOf(const CWnd* w) { return dynamic_cast<wxSlider*>(ToolkitOf(w)); }
+
+// A list view in report style: its header above the rows, each a window of
+// its own that draws from where the list is scrolled across. The toolkit
+// lets either draw itself at a scroll it has not made yet or has made
+// without it: its own handler redraws the header before a wheel's scroll is
+// done, and a click in the scroll bar leaves the header behind. So after the
+// list has taken a sideways scroll (any event whose handling scrolled it
+// across, or a scroll event across, whose slider the toolkit may have moved
+// before the event), both draw themselves again whole, where the scroll
+// left them.
+class ReportListView : public wxListCtrl {
+public:
+    ReportListView(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
+        : wxListCtrl(parent, id, pos, size, style) {
+        // On top of the list's own handlers, the scrolling one among them.
+        PushEventHandler(new AfterScroll(this));
+    }
+    ~ReportListView() override { PopEventHandler(true); }
+
+private:
+    class AfterScroll : public wxEvtHandler {
+    public:
+        explicit AfterScroll(wxListCtrl* list) : list_(list) {}
+        bool ProcessEvent(wxEvent& e) override {
+            const int before = list_->GetScrollPos(wxHORIZONTAL);
+            const bool processed = wxEvtHandler::ProcessEvent(e);
+            const auto* scroll = dynamic_cast<const wxScrollWinEvent*>(&e);
+            if (list_->GetScrollPos(wxHORIZONTAL) != before || (scroll && scroll->GetOrientation() == wxHORIZONTAL))
+                for (wxWindow* part : list_->GetChildren()) part->Refresh();
+            return processed;
+        }
+
+    private:
+        wxListCtrl* list_;
+    };
+};
 
 }  // namespace
 
@@ -47,7 +84,7 @@ wxWindow* CreateListOrSlider(CDialog* dlg, wxWindow* parent, const ControlResour
         case ControlKind::ListView: {
             long style = wxLC_REPORT | wxBORDER_SUNKEN;
             if (c.style & CS_SINGLESEL) style |= wxLC_SINGLE_SEL;
-            auto* l = new wxListCtrl(parent, wid, pos, size, style);
+            auto* l = new ReportListView(parent, wid, pos, size, style);
             auto changed = [dlg, alive, id](wxListEvent& e, bool selected) {
                 e.Skip();
                 if (g_listQuiet) return;
@@ -124,6 +161,10 @@ bool CListCtrl::SetItemText(int row, int col, const std::string& text) {
     wxListCtrl* l = ListOf(this);
     if (!l || row < 0 || row >= l->GetItemCount()) return false;
     l->SetItem(row, col, wxString::FromUTF8(text));
+    if (dialog_ != nullptr && dialog_->IsWindow()) {
+        const UINT state = GetItemState(row, LVIS_SELECTED);
+        NotifyItemChanged(dialog_, id_, row, state, state, LVIF_TEXT);
+    }
     return true;
 }
 

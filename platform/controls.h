@@ -32,11 +32,15 @@ struct NMUPDOWN {
     int iDelta = 0;  // the step; a handler may change both
 };
 inline constexpr UINT LVIS_SELECTED = 0x0002;
+// What of an item changed: its text, its state.
+inline constexpr UINT LVIF_TEXT = 0x0001;
+inline constexpr UINT LVIF_STATE = 0x0008;
 struct NMLISTVIEW {
     NMHDR hdr;
     int iItem = -1;
     UINT uNewState = 0;
     UINT uOldState = 0;
+    UINT uChanged = 0;
 };
 
 // Column alignment of a list view.
@@ -45,9 +49,11 @@ inline constexpr int LVCFMT_RIGHT = 1;
 inline constexpr int LVCFMT_CENTER = 2;
 inline constexpr int LVNI_SELECTED = 0x0002;
 
-// A list view in report style. Changing an item's selection, by the user or
-// by SetItemState, sends LVN_ITEMCHANGED to the dialog; deleting items does
-// not.
+// A list view in report style; scrolled across, its header moves with its
+// rows. Changing an item's selection, by the user or by SetItemState, sends
+// LVN_ITEMCHANGED to the dialog (uChanged LVIF_STATE), and so does writing a
+// cell's text with SetItemText (uChanged LVIF_TEXT, both states the item's
+// selection); inserting and deleting items does not.
 class CListCtrl : public CControl {
 public:
     int InsertColumn(int col, const std::string& heading, int format, int width);

@@ -2,7 +2,6 @@
 #include "platform/dialog.h"
 
 #include <wx/choice.h>
-#include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/slider.h>
@@ -15,8 +14,10 @@
 
 #include "platform/control_bridge.h"
 #include "platform/controls.h"
+#include "platform/dialog_keys.h"
 #include "platform/dialog_layout.h"
 #include "platform/drop_down_list.h"
+#include "platform/list_rows.h"
 #include "platform/list_tabs.h"
 #include "platform/framework.h"
 #include "platform/resources.h"
@@ -34,73 +35,9 @@ ModalDialogHandler& ModalHandler() {
 void SetModalDialogHandler(ModalDialogHandler handler) { ModalHandler() = std::move(handler); }
 bool HasModalDialogHandler() { return bool(ModalHandler()); }
 
-#ifdef __WXGTK3__
-namespace {
-
-// The leading fields of the toolkit's key event record (GDK 3's GdkEventKey,
-// part of its stable binary interface), the event kind and the keys.
-struct ToolkitKeyEvent {
-    int type;
-    void* window;
-    signed char sendEvent;
-    uint32_t time;
-    unsigned state;
-    unsigned keyval;
-};
-constexpr int kToolkitKeyPress = 8;
-constexpr unsigned kShiftControlAlt = 0x1 | 0x4 | 0x8;
-constexpr unsigned kKeyReturn = 0xff0d, kKeyPadEnter = 0xff8d, kKeyIsoEnter = 0xfe34;
-
-// Every event of the dialog's top-level window, before the window passes a
-// key on to its focused control: Return and Enter without Shift, Ctrl or Alt
-// go to the dialog first, as a dialog manager takes them before any control.
-// (Passed on, a list box takes Return as a double click of its row and the
-// dialog never hears of it.)
-extern "C" int DialogEventFirst(void*, const void* event, BridgeDialog* dlg) {
-    const auto* key = static_cast<const ToolkitKeyEvent*>(event);
-    if (key == nullptr || key->type != kToolkitKeyPress || (key->state & kShiftControlAlt) != 0) return 0;
-    if (key->keyval != kKeyReturn && key->keyval != kKeyPadEnter && key->keyval != kKeyIsoEnter) return 0;
-    auto* d = dynamic_cast<CDialog*>(dlg->owner);
-    return d != nullptr && d->TakeEnterKey() ? 1 : 0;
-}
-
-}  // namespace
-#endif
-
-namespace {
-
-// A text field that knows whether an input method is composing in it (a
-// compose key, Ctrl+Shift+U and hex digits, CJK input): while it is, Enter
-// ends the composition in the field and is no key of the dialog's.
-class BridgeEdit : public wxTextCtrl {
-public:
-    BridgeEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos, const wxSize& size, long style)
-        : wxTextCtrl(parent, id, text, pos, size, style) {
-#ifdef __WXGTK3__
-        // A single-line field is the toolkit's entry, which tells each change
-        // of the text being composed (empty once it is committed or dropped).
-        if (!IsMultiLine()) GTKConnectWidget("preedit-changed", reinterpret_cast<wxGTKCallback>(PreeditChanged));
-#endif
-    }
-    bool Composing() const { return composing_; }
-
-private:
-#ifdef __WXGTK3__
-    static void PreeditChanged(void*, const char* preedit, wxWindow* self) {
-        static_cast<BridgeEdit*>(self)->composing_ = preedit != nullptr && *preedit != '\0';
-    }
-#endif
-    bool composing_ = false;
-};
-
-}  // namespace
-
 BridgeDialog::BridgeDialog(CWnd* o, wxWindow* parent, const wxString& title, long style)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style) {
     owner = o;
-#ifdef __WXGTK3__
-    GTKConnectWidget("event", reinterpret_cast<wxGTKCallback>(DialogEventFirst));
-#endif
 }
 BridgeDialog::~BridgeDialog() {
     if (owner) owner->ToolkitWindowGone();
@@ -115,11 +52,14 @@ constexpr int kListTabStopDlu = 32;
 // A list box, with its rows' tabs drawn at the default tab stops when it
 // expands tabs. Space only selects the row under the cursor, as a one-choice
 // list does: the toolkit's list would take it as a double click (row
-// activation).
+// activation). It shows whole rows only, as the dialog manager's list boxes
+// do: given a height, it takes the most whole rows that fit (one at least),
+// as soon as the toolkit has laid its rows out; the layout's height stays
+// wanted, for when the rows' height is known.
 class BridgeListBox : public wxListBox {
 public:
     BridgeListBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style, bool tabs)
-        : wxListBox(parent, id, pos, size, 0, nullptr, style), expandsTabs(tabs) {
+        : wxListBox(parent, id, pos, size, 0, nullptr, style), expandsTabs(tabs), wantedHeight_(size.y) {
         Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& e) {
             const int key = e.GetKeyCode();
             e.Skip(!((key == WXK_SPACE || key == WXK_NUMPAD_SPACE) && e.GetModifiers() == wxMOD_NONE));
@@ -129,22 +69,26 @@ public:
     ~BridgeListBox() override {
         if (expandsTabs) StopDrawingTabs(this);
     }
+    // The wanted height again, now that the rows may have been laid out.
+    void KeepWholeRows() {
+        const wxRect r = GetRect();
+        if (wantedHeight_ > 0) SetSize(r.x, r.y, r.width, wantedHeight_);
+    }
     bool expandsTabs;
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int flags) override {
+        if (height > 0) {
+            wantedHeight_ = height;
+            const int row = ListRowHeight(this), frame = ListFrameHeight(this);
+            if (row > 0 && frame >= 0) height = frame + std::max(1, (height - frame) / row) * row;
+        }
+        wxListBox::DoSetSize(x, y, width, height, flags);
+    }
+
+private:
+    int wantedHeight_;
 };
-
-}  // namespace
-
-namespace {
-
-// A dialog wholly on the display it is on, as far as it fits.
-void KeepOnScreen(wxWindow* dlg) {
-    const int display = wxDisplay::GetFromWindow(dlg);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-    const wxRect r = dlg->GetRect();
-    const int x = std::max(area.x, std::min(r.x, area.GetRight() + 1 - r.width));
-    const int y = std::max(area.y, std::min(r.y, area.GetBottom() + 1 - r.height));
-    if (x != r.x || y != r.y) dlg->Move(x, y);
-}
 
 }  // namespace
 
@@ -563,14 +507,16 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
         bool placed = false;  // already where it goes
         switch (c.kind) {
             case ControlKind::Static:
-                // The layout sizes labels, also when their text changes.
+                // The layout sizes labels, also when their text changes; one
+                // the screen leaves too little room for ends in an ellipsis.
                 w = new wxStaticText(dlg, wid, text, pos, size,
-                                     wxST_NO_AUTORESIZE | ((c.style & CS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
+                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END |
+                                         ((c.style & CS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
                 break;
             case ControlKind::GroupBox: w = new wxStaticBox(dlg, wid, text, pos, size); break;
             case ControlKind::Edit: {
-                auto* t = new BridgeEdit(dlg, wid, text, pos, size,
-                                         (c.style & CS_MULTILINE) ? (wxTE_MULTILINE | wxTE_PROCESS_ENTER) : 0);
+                auto* t = NewDialogEdit(dlg, wid, text, pos, size,
+                                        (c.style & CS_MULTILINE) ? (wxTE_MULTILINE | wxTE_PROCESS_ENTER) : 0);
                 // Typing reports EN_CHANGE; text set by the program does not.
                 const int tid = c.id;
                 t->Bind(wxEVT_TEXT, [this, tid](wxCommandEvent&) { SendControlCommand(tid, EN_CHANGE); });
@@ -640,8 +586,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
             case ControlKind::ComboBox: {
                 // The template's height is the open list's: closed, the box
                 // takes the toolkit's own.
-                auto* cb = new wxChoice(dlg, wid, pos, wxSize(size.x, wxDefaultCoord));
-                OpenListBelowBox(cb, size.y);
+                auto* cb = new DropDownBox(dlg, wid, pos, size.x, size.y);
                 for (const std::string& item : c.items) cb->Append(wxString::FromUTF8(item));
                 const int id = c.id;
                 cb->Bind(wxEVT_CHOICE, [this, id](wxCommandEvent&) { SendControlCommand(id, CBN_SELENDOK); });
@@ -680,17 +625,13 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
 
     dlgImpl_->layout->Apply();
 
-    dlg->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_ESCAPE) {
-            PressEscape();
-            return;
-        }
-        // Return and Enter come here only when the top-level window's first
-        // look at them (DialogEventFirst) left them to the focused control.
-        if ((e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) && !e.HasAnyModifiers() &&
-            TakeEnterKey())
-            return;
+    BindDialogKeys(dlg, this);
+    // Shown, the list boxes know their rows' height.
+    dlg->Bind(wxEVT_SHOW, [dlg](wxShowEvent& e) {
         e.Skip();
+        if (e.IsShown())
+            for (wxWindow* w : dlg->GetChildren())
+                if (auto* list = dynamic_cast<BridgeListBox*>(w)) list->KeepWholeRows();
     });
     dlg->Bind(wxEVT_CLOSE_WINDOW, [this, dlg](wxCloseEvent& e) {
         if (dlg->owner) Dispatch(WM_CLOSE, 0, 0, [this] { OnClose(); });
@@ -907,7 +848,7 @@ bool CDialog::TakeEnterKey() {
     // In a multi-line edit Enter starts a new line; in a field where an input
     // method composes it ends the composition.
     if (auto* t = dynamic_cast<wxTextCtrl*>(focus); t && t->IsMultiLine()) return false;
-    if (auto* e = dynamic_cast<BridgeEdit*>(focus); e && e->Composing()) return false;
+    if (InputMethodComposes(focus)) return false;
     // A push button with the focus is the default one while it has it.
     if (dynamic_cast<wxButton*>(focus))
         for (const auto& [id, w] : dlgImpl_->controls)

@@ -4,11 +4,12 @@
 // holds them all.
 #include "platform/dialog_layout.h"
 
-#include <dlfcn.h>
+#include <gtk/gtk.h>
 
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
@@ -27,17 +28,23 @@ constexpr int kMaxComboGrowth = 2;
 // The average letter width of the font the program's pixel column widths
 // are given in.
 constexpr int kTemplateFontCx = 6;
+// What a window manager's frame usually takes around a dialog's client area:
+// the room on the screen leaves it out also before the frame is known.
+const wxSize kFrameAllowance(10, 40);
 
-// The toolkit's least size of a widget, as its layout asks for it.
+// The toolkit's least size of a widget, as its layout asks for it: its own,
+// not the size the window layer last gave it (which the toolkit takes as a
+// request and reports as the least while it stands).
 wxSize ToolkitLeast(wxWindow* w) {
-    using Preferred = void (*)(void*, int*, int*);
-    static const auto width = reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_width"));
-    static const auto height = reinterpret_cast<Preferred>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_height"));
-    void* h = w->GetHandle();
+    GtkWidget* h = w->GetHandle();
     int minW = 0, natW = 0, minH = 0, natH = 0;
-    if (h && width && height) {
-        width(h, &minW, &natW);
-        height(h, &minH, &natH);
+    if (h) {
+        int requestW = -1, requestH = -1;
+        gtk_widget_get_size_request(h, &requestW, &requestH);
+        gtk_widget_set_size_request(h, -1, -1);
+        gtk_widget_get_preferred_width(h, &minW, &natW);
+        gtk_widget_get_preferred_height(h, &minH, &natH);
+        gtk_widget_set_size_request(h, requestW, requestH);
     }
     return {minW, minH};
 }
@@ -137,6 +144,7 @@ LayoutItem Measure(wxWindow* w, const ControlResource& c, wxSpinButton* spin, co
     switch (c.kind) {
         case ControlKind::Static:
             it.label = true;
+            it.shortens = true;  // its text ends in an ellipsis where it is cut
             it.needCx = std::max(it.needCx, best.x);
             it.needCy = std::max(it.needCy, best.y);
             roomForTexts();
@@ -184,10 +192,12 @@ void DialogLayout::Apply() {
     items.reserve(controls_.size());
     for (const Control& c : controls_) items.push_back(Measure(c.window, c.res, c.spin, c.texts));
     const DialogBaseUnits units = GetDialogBaseUnits();
-    const TemplateLayout layout = LayOutTemplate(items, res_->cx, res_->cy, units.cx, units.cy);
+    const wxSize room = RoomOnScreen(dialog_);
+    const TemplateLayout layout = LayOutTemplate(items, res_->cx, res_->cy, units.cx, units.cy, {room.x, room.y});
 
     // What the controls other than the scrolled views reach to: a size the
-    // program gives the dialog keeps them inside, if not its margins.
+    // program gives the dialog keeps them inside, those the layout placed
+    // with the layout's margin.
     wxSize least(0, 0);
     views_.clear();
     for (size_t i = 0; i < controls_.size(); ++i) {
@@ -196,9 +206,11 @@ void DialogLayout::Apply() {
         // A control the program placed itself keeps its place.
         // (A scrolled view is cut back by the layout itself.)
         if (laidOut_.x >= 0 && !Scrolls(c.window) && c.window->GetRect() != c.placed) c.programPlaced = true;
+        int marginX = layout.marginCx, marginY = layout.marginCy;
         if (c.programPlaced) {
             const wxRect p = c.window->GetRect();
             r = {p.x, p.y, p.width, p.height};
+            marginX = marginY = 0;
         } else if (c.spin) {
             // The up-down at its least size on the field's right edge.
             const wxSize s = ToolkitLeast(c.spin);
@@ -211,21 +223,26 @@ void DialogLayout::Apply() {
         if (Scrolls(c.window)) {
             views_.push_back({c.window, wxRect(r.x, r.y, r.width, r.height)});
         } else {
-            least.x = std::max(least.x, r.x + r.width);
-            least.y = std::max(least.y, r.y + r.height);
+            least.x = std::max(least.x, r.x + r.width + marginX);
+            least.y = std::max(least.y, r.y + r.height + marginY);
         }
     }
 
-    // A size the program gave the dialog since the last layout stays, as
-    // far as the controls allow.
+    // A size the program gave the dialog stays, as far as the controls
+    // allow, also when the dialog is laid out again later.
     const wxSize full(layout.clientCx, layout.clientCy);
     const wxSize now = dialog_->GetClientSize();
-    const bool programSized = laidOut_.x >= 0 && now != laidOut_;
+    const bool firstDone = laidOut_.x >= 0;
+    if (firstDone && now != laidOut_) programClient_ = now;
     dialog_->SetMinClientSize(wxDefaultSize);
     wxSize target = full;
-    if (programSized) target = wxSize(std::max(now.x, least.x), std::max(now.y, least.y));
+    if (programClient_.x >= 0)
+        target = wxSize(std::max(programClient_.x, least.x), std::max(programClient_.y, least.y));
     dialog_->SetClientSize(target);
-    if (least.x > 0 && least.y > 0) dialog_->SetMinClientSize(wxSize(std::min(least.x, full.x), std::min(least.y, full.y)));
+    // The dialog keeps its controls from then on; while it first
+    // initialises, the program may still size it and place its controls.
+    if (firstDone && least.x > 0 && least.y > 0)
+        dialog_->SetMinClientSize(wxSize(std::min(least.x, full.x), std::min(least.y, full.y)));
     laidOut_ = dialog_->GetClientSize();
     fullClient_ = full;
     FitViews();
@@ -254,8 +271,32 @@ void DialogLayout::FitViews() {
 void DialogLayout::TextChanged(wxWindow* w) {
     const Control* c = Find(w);
     if (!c || c->res.kind == ControlKind::Edit || c->res.kind == ControlKind::ComboBox) return;
+    // What the control needs for its new text, its frame and mark included
+    // (a check box's box, a button's border), not the bare text.
     w->InvalidateBestSize();
-    const wxSize need = TextExtent(w, w->GetLabel());
+    const wxSize best = w->GetBestSize(), least = ToolkitLeast(w);
     const wxRect r = w->GetRect();
-    if (need.x > r.width || need.y > r.height) Apply();
+    if (std::max(best.x, least.x) <= r.width && std::max(best.y, least.y) <= r.height) return;
+    Apply();
+    // Grown while shown, the dialog may reach past the screen's edge: back
+    // on it. (Before it shows, the dialog places itself once it is laid out.)
+    if (dialog_->IsShown()) KeepOnScreen(dialog_);
+}
+
+wxSize RoomOnScreen(wxWindow* dialog) {
+    const int display = wxDisplay::GetFromWindow(dialog);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    // The window manager's frame, where it has put one already; at least
+    // what a usual one takes.
+    const wxSize frame = dialog->GetSize() - dialog->GetClientSize();
+    return {area.width - std::max(frame.x, kFrameAllowance.x), area.height - std::max(frame.y, kFrameAllowance.y)};
+}
+
+void KeepOnScreen(wxWindow* dialog) {
+    const int display = wxDisplay::GetFromWindow(dialog);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxRect r = dialog->GetRect();
+    const int x = std::max(area.x, std::min(r.x, area.GetRight() + 1 - r.width));
+    const int y = std::max(area.y, std::min(r.y, area.GetBottom() + 1 - r.height));
+    if (x != r.x || y != r.y) dialog->Move(x, y);
 }

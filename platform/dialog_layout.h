@@ -7,10 +7,10 @@
 // it later, when it says so beforehand), a closed drop-down list's chosen
 // entry, an up-down beside a field that still shows its widest value. The
 // template's relative layout holds while they grow (platform/template_layout.h),
-// and the client area grows to hold every control.
+// and the client area grows to hold every control, as far as the screen has
+// room for the dialog: past that, labels end in an ellipsis.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,6 +40,12 @@ int ColumnWidthForHeading(wxListCtrl* list, const wxString& heading);
 // average letter 6 pixels wide), in pixels of the dialog font.
 int ColumnWidthInDialogFont(int width);
 
+// The room a dialog's client area has on the screen it is on: the screen's
+// work area less the window manager's frame (at least 10 x 40 pixels).
+wxSize RoomOnScreen(wxWindow* dialog);
+// A dialog moved wholly onto the screen it is on, as far as it fits.
+void KeepOnScreen(wxWindow* dialog);
+
 // The layout of one dialog's controls. Controls are added in template
 // order; Apply() measures them, places them and sizes the client area.
 class DialogLayout : public std::enable_shared_from_this<DialogLayout> {
@@ -52,12 +58,15 @@ public:
     void AddSpinOnBuddy(wxSpinButton* spin, wxWindow* field);
     // A text the program will show in a control later: room for it now.
     void KeepRoomFor(wxWindow* w, const wxString& text);
-    // Measures, places and sizes the client area to hold every control. A
-    // client size the program set since the last time is kept where the
-    // controls allow it; list boxes and list views (their rows scroll) are
-    // then cut back, keeping their margins to the right and bottom edges.
+    // Measures, places and sizes the client area to hold every control,
+    // within the room on the screen (labels past it end in an ellipsis). A
+    // client size the program set is kept where the controls allow it (they
+    // keep the layout's margin to the right and bottom edges); list boxes
+    // and list views (their rows scroll) are then cut back, keeping their
+    // margins too.
     void Apply();
-    // A control's text changed: places again if it no longer fits.
+    // A control's text changed: places again if the control no longer holds
+    // it, and puts the dialog back on the screen.
     void TextChanged(wxWindow* w);
 
 private:
@@ -81,6 +90,7 @@ private:
     std::vector<Control> controls_;
     std::vector<View> views_;
     wxSize laidOut_{-1, -1};  // the client size the last Apply set
+    wxSize programClient_{-1, -1};  // the client size the program set, if it did
     wxSize fullClient_{0, 0};  // the client size that holds every control whole
     bool sizeHandler_ = false;
 };

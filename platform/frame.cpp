@@ -1,6 +1,9 @@
 // Frame window and view on the toolkit.
+#include <glib.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "platform/framework.h"
@@ -87,6 +90,33 @@ void RebuildMruItems(wxMenuBar* bar) {
     for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) RebuildMruItems(bar->GetMenu(i));
 }
 
+// A chosen menu row's command runs once the toolkit has finished activating
+// the row, not inside that activation. An assistive client (a screen reader,
+// a voice or test tool) activates rows through the accessibility bridge: a
+// command that opens a modal dialog would run the whole dialog inside the
+// bridge's handling of that one request, during which the bridge answers the
+// client nothing (reading the dialog times out) and a key pressed in the
+// dialog can hang the program for good, waiting on the bridge. The command
+// still runs before any input that came after the choice.
+struct ChosenCommand {
+    CFrameWnd* frame;
+    std::shared_ptr<bool> alive;
+    UINT id;
+};
+
+gboolean RunChosenCommand(gpointer data) {
+    const auto* chosen = static_cast<const ChosenCommand*>(data);
+    if (*chosen->alive) chosen->frame->ExecuteCommand(chosen->id);
+    return G_SOURCE_REMOVE;
+}
+
+void ForgetChosenCommand(gpointer data) { delete static_cast<ChosenCommand*>(data); }
+
+void RunWhenActivationEnds(CFrameWnd* frame, UINT id) {
+    g_idle_add_full(G_PRIORITY_HIGH, RunChosenCommand, new ChosenCommand{frame, frame->LifeToken(), id},
+                    ForgetChosenCommand);
+}
+
 }  // namespace
 
 void RefreshRecentFileMenus() {
@@ -124,7 +154,7 @@ bool CFrameWnd::LoadFrame(UINT resourceId, CCreateContext* context) {
     AttachImpl(std::move(impl), nullptr);
 
     frame->Bind(wxEVT_MENU, [frame](wxCommandEvent& e) {
-        if (auto* f = dynamic_cast<CFrameWnd*>(frame->owner)) f->ExecuteCommand(CommandOf(e.GetId()));
+        if (auto* f = dynamic_cast<CFrameWnd*>(frame->owner)) RunWhenActivationEnds(f, CommandOf(e.GetId()));
     });
     frame->Bind(wxEVT_MENU_OPEN, [frame](wxMenuEvent& e) {
         auto* f = dynamic_cast<CFrameWnd*>(frame->owner);
@@ -310,7 +340,7 @@ void CFrameWnd::PostNcDestroy() {
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
-        if (GuiIsUp()) wxTheApp->ExitMainLoop();
+        EndMessageLoop();
     }
     delete this;
 }

@@ -6,9 +6,14 @@
 // first page, HELP_QUIT closes the viewer. A book that cannot be read gives one
 // message that names it, and no viewer. The viewer keeps no settings.
 //
+// The viewer is a window of its own, as a separate help program's would be: a
+// dialog that opens it stays usable beside it, and the viewer beside a dialog
+// running modally; neither takes the other's input.
+//
 // Web pages go to the desktop's browser through xdg-open, the address handed
 // over as one argument of the program started, never through a shell; a
 // failure is silent.
+#include <gtk/gtk.h>
 #include <wx/bookctrl.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
@@ -20,9 +25,11 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/log.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/framework.h"
 #include "platform/services.h"
@@ -60,9 +67,67 @@ void AddArchiveHandler() {
     added = true;
 }
 
-// The viewer's frame. Its navigation pages (contents, index, search) are
-// created at a few pixels' size and laid out only after the toolkit has placed
-// their controls: the index list, already holding the book's entries, would be
+// The viewer's frame, apart from the program's other windows. A dialog runs
+// modally by taking the toolkit's grab of its window group; the frame sits in
+// a window group of its own, which that grab does not reach. Nor does it take
+// a grab itself: the toolkit's viewer, shown while a dialog runs modally,
+// grabs the input and runs a loop of its own until it closes, so that the
+// dialog takes no input meanwhile and its end waits for the viewer's (and a
+// quit from the main window then ends the wrong loop). The frame's own
+// windows (the search's progress, its options) join its group, being its
+// transients.
+//
+// The search shows its progress in a window that disables every other
+// top-level window while it runs, and a window disabled loses the widget
+// that had its keyboard focus: enabled again, it has none, and keys typed
+// into the main window would reach its menu bar's mnemonics instead of the
+// view, a dialog's Escape nothing. So the frame runs the search itself, and
+// gives every window the focus widget it had.
+class ViewerFrame : public wxHtmlHelpFrame {
+public:
+    using wxHtmlHelpFrame::wxHtmlHelpFrame;
+
+    // After Create.
+    void StandApart() {
+        GtkWindowGroup* group = gtk_window_group_new();
+        gtk_window_group_add_window(group, GTK_WINDOW(GetHandle()));
+        g_object_unref(group);  // the window keeps it
+        auto search = [this](wxCommandEvent&) { SearchKeepingFocus(); };
+        GetHelpWindow()->Bind(wxEVT_BUTTON, search, wxID_HTML_SEARCHBUTTON);
+        GetHelpWindow()->Bind(wxEVT_TEXT_ENTER, search, wxID_HTML_SEARCHTEXT);
+    }
+    void AddGrab() override {}
+
+private:
+    void SearchKeepingFocus() {
+        auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(wxID_HTML_SEARCHTEXT));
+        const wxString words = field ? field->GetLineText(0) : wxString();
+        if (words.empty()) return;
+        struct Kept {
+            GtkWindow* window;
+            GtkWidget* focus;
+        };
+        std::vector<Kept> kept;
+        for (wxWindow* w : wxTopLevelWindows) {
+            if (!w->IsShown() || !w->GetHandle()) continue;
+            GtkWindow* window = GTK_WINDOW(w->GetHandle());
+            if (GtkWidget* focus = gtk_window_get_focus(window))
+                kept.push_back({GTK_WINDOW(g_object_ref(window)), GTK_WIDGET(g_object_ref(focus))});
+        }
+        GetHelpWindow()->KeywordSearch(words);
+        for (const Kept& k : kept) {
+            // Still in its window (a widget destroyed meanwhile is in none).
+            if (!gtk_window_get_focus(k.window) && gtk_widget_get_toplevel(k.focus) == GTK_WIDGET(k.window))
+                gtk_window_set_focus(k.window, k.focus);
+            g_object_unref(k.focus);
+            g_object_unref(k.window);
+        }
+    }
+};
+
+// The viewer. Its navigation pages (contents, index, search) are created at a
+// few pixels' size and laid out only after the toolkit has placed their
+// controls: the index list, already holding the book's entries, would be
 // placed once at its bare creation size, too small for its two scroll bars
 // (the toolkit's critical messages about GtkScrollbar). So the frame is laid
 // out at its size, and every page at the page area, before it first shows.
@@ -72,7 +137,13 @@ public:
 
 protected:
     wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
-        wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+        auto* frame = new ViewerFrame(data);
+        frame->SetController(this);
+        frame->SetTitleFormat(m_titleFormat);
+        frame->Create(m_parentWindow, wxID_ANY, wxEmptyString, m_FrameStyle, m_Config, m_ConfigRoot);
+        frame->SetShouldPreventAppExit(m_shouldPreventAppExit);
+        frame->StandApart();
+        m_helpFrame = frame;
         frame->SendSizeEvent();
         if (auto* pages = dynamic_cast<wxBookCtrlBase*>(wxWindow::FindWindowById(wxID_HTML_NOTEBOOK, frame)))
             for (size_t i = 0; i < pages->GetPageCount(); ++i) {

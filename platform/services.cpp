@@ -7,8 +7,8 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
-#include <wx/weakref.h>
 
 #include <cerrno>
 #include <chrono>
@@ -39,18 +39,32 @@ wxString Wildcard(const std::string& filter) {
 }
 
 // The toolkit's file chooser acts on a change of its name field a moment
-// later (150 ms), in a callback of the main loop that its destruction does not
-// cancel: a chooser ended within that moment and destroyed at once had the
-// callback work on its destroyed lists (the toolkit's critical messages about
+// later (150 ms), in a callback of the main loop that only freeing the
+// chooser cancels: a chooser destroyed within that moment while something
+// still held it (its own file operations in progress do) had the callback
+// work on its destroyed lists (the toolkit's critical messages about
 // GtkTreeView, after a quick Escape or Enter). So a chooser that has ended is
-// hidden and kept until the next one opens; one kept at exit goes with the
-// other windows.
-void KeepUntilTheNextChooser(wxFileDialog* dlg) {
-    static wxWeakRef<wxFileDialog> kept;
-    if (kept) kept->Destroy();
-    kept = dlg;
-    if (dlg) dlg->Hide();
-}
+// hidden at once and destroyed by a one-shot timer of its own a second later:
+// the toolkit's callback, queued before that timer and due sooner, has run by
+// then, however soon the next chooser opens. One still hidden at exit goes
+// with its owner, the main window, and its timer with it.
+class FileChooser : public wxFileDialog {
+public:
+    FileChooser(wxWindow* parent, const wxString& title, const wxString& dir, const wxString& name,
+                const wxString& wildcard, long style)
+        : wxFileDialog(parent, title, dir, name, wildcard, style), retire_(this) {
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Destroy(); }, retire_.GetId());
+    }
+    // Hidden now, destroyed once the toolkit's callbacks on it are past.
+    void HideAndDestroyLater() {
+        Hide();
+        retire_.StartOnce(kRetireMs);
+    }
+
+private:
+    static constexpr int kRetireMs = 1000;  // the toolkit's delay is 150 ms
+    wxTimer retire_;
+};
 
 }  // namespace
 
@@ -88,15 +102,14 @@ int CFileDialog::DoModal() {
         // relative file name of the program is read there (the toolkit would
         // show its list of recent files instead).
         if (dir.empty()) dir = wxGetCwd();
-        KeepUntilTheNextChooser(nullptr);
-        auto* dlg = new wxFileDialog(ToolkitOf(AfxGetMainWnd()),
-                                     wxString::FromUTF8(m_title.empty() ? (m_bOpenFileDialog ? "Open" : "Save As") : m_title),
-                                     dir, name, Wildcard(m_filter), style);
+        auto* dlg = new FileChooser(ToolkitOf(AfxGetMainWnd()),
+                                    wxString::FromUTF8(m_title.empty() ? (m_bOpenFileDialog ? "Open" : "Save As") : m_title),
+                                    dir, name, Wildcard(m_filter), style);
         const bool ok = dlg->ShowModal() == wxID_OK;
         wxArrayString paths;
         if (ok && multiple) dlg->GetPaths(paths);
         else if (ok) paths.push_back(dlg->GetPath());
-        KeepUntilTheNextChooser(dlg);
+        dlg->HideAndDestroyLater();
         if (!ok) return IDCANCEL;
         for (const wxString& p : paths) chosen.push_back(p.utf8_string());
     }

@@ -60,6 +60,11 @@ void PresentSurface(wxDC& dc, CBitmap* surface, const wxRegion& region);
 // Toolkit top-level window of a CWnd (or null).
 wxWindow* ToolkitOf(const CWnd* w);
 
+// The main window is gone: the message loop ends, and the application's Run
+// goes on to its ExitInstance. Gone while a loop nested in the message loop
+// runs, the program ends at once, after the same exit work.
+void EndMessageLoop();
+
 class BridgeFrame : public wxFrame, public Bridge {
 public:
     BridgeFrame(CWnd* owner, const wxString& title, long style);

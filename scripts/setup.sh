@@ -8,8 +8,11 @@ packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev jackd2 librtmidi-dev
-  libwxgtk3.2-dev libglib2.0-dev libfontconfig-dev xvfb xauth xdotool x11-xkb-utils xkb-data
+  libwxgtk3.2-dev libgtk-3-dev libx11-dev libglib2.0-dev libfontconfig-dev xvfb xauth xdotool x11-xkb-utils xkb-data
   libfreetype-dev zlib1g-dev fonts-dejavu-core
+  # An assistive client reading the program: a session bus of the test's own,
+  # the accessibility bus and its registry, and the client's library.
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -55,10 +55,8 @@ echo "== tests (thread sanitizer) =="
 # host tests, and the program's MIDI through JACK in the live MIDI tests.
 jack_tsan="mc-ci-tsan-$$"
 start_jack "$jack_tsan" 1024 build-tsan/jackd.log
-# The longest access history: the GUI thread is busy, and a report whose other
-# side has fallen out of a shorter history names no function to suppress by.
+# The checker's options (TSAN_OPTIONS) come with each test, from CMakeLists.txt.
 JACK_DEFAULT_SERVER="$jack_tsan" \
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=7" \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '^(MidiJack|KnobMidiJack)\.'
 
 echo "== tests =="

@@ -1,8 +1,10 @@
-// The warnings and critical messages the toolkit logs (GTK, GDK, GLib), kept
-// in order for the windowed tests to read: the test main installs the
-// writer once, before the toolkit starts; everything still goes on to the
-// default writer as well. The test main's listener fails every test during
-// which the toolkit logged such a message.
+// The errors, critical messages and warnings the toolkit logs (GTK, GDK,
+// GLib), kept in order for the windowed tests to read, each named by its level
+// as GLib names it ("Gtk-CRITICAL: ..."): the test main installs the writer
+// once, before the toolkit starts; everything still goes on to the default
+// writer as well (which ends the process after an error, as GLib always
+// does). The test main's listener fails every test during which the toolkit
+// logged such a message.
 #pragma once
 
 #include <glib.h>
@@ -37,8 +39,17 @@ inline size_t ToolkitMessageCount() {
     return log.messages.size();
 }
 
+// The name of a level that the log keeps, the most severe of its bits; null
+// for the others (messages, information, debugging).
+inline const char* KeptToolkitLevel(GLogLevelFlags level) {
+    if (level & G_LOG_LEVEL_ERROR) return "ERROR";
+    if (level & G_LOG_LEVEL_CRITICAL) return "CRITICAL";
+    if (level & G_LOG_LEVEL_WARNING) return "WARNING";
+    return nullptr;
+}
+
 inline GLogWriterOutput ToolkitLogWriter(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
-    if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+    if (const char* kind = KeptToolkitLevel(level)) {
         std::string domain, message;
         for (gsize i = 0; i < count; ++i) {
             const GLogField& f = fields[i];
@@ -46,18 +57,17 @@ inline GLogWriterOutput ToolkitLogWriter(GLogLevelFlags level, const GLogField* 
             if (std::strcmp(f.key, "GLIB_DOMAIN") == 0) domain = static_cast<const char*>(f.value);
             else if (std::strcmp(f.key, "MESSAGE") == 0) message = static_cast<const char*>(f.value);
         }
-        const char* kind = (level & G_LOG_LEVEL_WARNING) ? "-WARNING: " : "-CRITICAL: ";
         ToolkitLog& log = GetToolkitLog();
         std::lock_guard<std::mutex> hold(log.lock);
-        log.messages.push_back(domain + kind + message);
+        log.messages.push_back(domain + "-" + kind + ": " + message);
     }
     return g_log_writer_default(level, fields, count, nullptr);
 }
 
 inline void InstallToolkitLogWriter() { g_log_set_writer_func(ToolkitLogWriter, nullptr, nullptr); }
 
-// Fails the test during which the toolkit logged a warning or a critical
-// message, naming each message; what it logs before the first test (while the
+// Fails the test during which the toolkit logged an error, a critical
+// message or a warning, naming each message; what it logs before the first test (while the
 // toolkit starts) fails the test program as a whole, and what it logs between
 // two tests the test that starts next. The test main reads what is logged
 // after the last test checked.

@@ -47,8 +47,6 @@ TEST_F(ProgramTest, TheFileMenuWithRecentFilesShowsEveryRowAndRunsTheRowClicked)
     Start(first, {"tune.mcs"});
     std::string main;
     ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - tune.mcs$")).empty(); }, 20000));
-    // The first start opens the help viewer; the quit comes once it shows.
-    ASSERT_TRUE(FirstRunHelpShown());
     Press(main, "ctrl+q");
     ASSERT_EQ(WaitExit(10000), 0);
     std::string ini;

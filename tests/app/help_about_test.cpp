@@ -3,6 +3,9 @@
 // toolkit, and the About box's credits scroll up on screen.
 #include "tests/app/program_fixture.h"
 
+#include "platform/gdi.h"
+#include "res/resource_ids.h"
+
 namespace {
 
 // The About box: the visible window without a title and of the picture's size.
@@ -22,9 +25,10 @@ bool FindAboutBox(int& x, int& y) {
 }
 
 // The credits' window in the About box: 230 x 224 pixels at (32, 64), through
-// which the box moves its credits strip up by one row per tick of its timer.
+// which the box moves its credits strip (230 x 1120) up by one row per tick of
+// its 40 ms timer, from offset 0 when it opens.
 constexpr int kCreditsX = 32, kCreditsY = 64, kCreditsW = 230, kCreditsH = 224;
-constexpr int kCreditsRowsPerTick = 1;
+constexpr int kTickMs = 40;
 
 // What the credits' window shows, read twice alike (a picture read while the
 // box draws a tick could hold part of each); empty when it never held still.
@@ -38,20 +42,38 @@ ScreenShot StillCredits(int boxX, int boxY) {
     return {};
 }
 
-// How many rows `later` shows the picture `earlier` moved up by: the least d
-// from 1 to half the height for which every row r of `later` above its last d
-// rows is row r + d of `earlier`; -1 for none. (Beyond half the height the
-// rows compared would be too few to tell, a few empty rows alike.)
-int RowsMovedUp(const ScreenShot& earlier, const ScreenShot& later) {
-    const int w = earlier.width, h = earlier.height;
-    for (int d = 1; d <= h / 2; ++d) {
+// The credits strip as the program's resources hold it.
+struct Strip {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
+};
+
+Strip CreditsStrip() {
+    Strip s;
+    CBitmap b;
+    if (!b.LoadBitmap(IDB_CREDITS)) return s;
+    s.width = b.Width();
+    s.height = b.Height();
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) s.rgb.push_back(b.GetPixelRgb(x, y));
+    return s;
+}
+
+// The offsets (first strip row at the window's top) whose window of the
+// strip is the picture; none when it is no such window.
+std::vector<int> OffsetsShown(const Strip& strip, const ScreenShot& shown) {
+    std::vector<int> offsets;
+    if (shown.width != strip.width) return offsets;
+    const size_t rowPixels = size_t(strip.width);
+    for (int p = 0; p + shown.height <= strip.height; ++p) {
         bool same = true;
-        for (int r = 0; same && r + d < h; ++r)
-            same = std::equal(later.rgb.begin() + std::ptrdiff_t(r) * w, later.rgb.begin() + std::ptrdiff_t(r + 1) * w,
-                              earlier.rgb.begin() + std::ptrdiff_t(r + d) * w);
-        if (same) return d;
+        for (int r = 0; same && r < shown.height; ++r)
+            same = std::equal(shown.rgb.begin() + std::ptrdiff_t(size_t(r) * rowPixels),
+                              shown.rgb.begin() + std::ptrdiff_t(size_t(r + 1) * rowPixels),
+                              strip.rgb.begin() + std::ptrdiff_t(size_t(p + r) * rowPixels));
+        if (same) offsets.push_back(p);
     }
-    return -1;
+    return offsets;
 }
 
 }  // namespace
@@ -85,49 +107,71 @@ TEST_F(ProgramTest, StartsAndTheHelpViewerPrintNoToolkitComplaints) {
 }
 
 // Help > About: the credits scroll up through their window at (32, 64) of the
-// box, as the screen shows it: each new picture of the window is the one
-// before moved up by a whole number of ticks' rows, by one tick's rows when
-// it is read soon enough, and the picture above it stays; a click closes
-// the box.
+// box, as the screen shows it: each picture of the window is the credits
+// strip seen from some row, each new one from a row further down, and never
+// from further down than the box's ticks can have brought it (a tick comes
+// 40 ms after the one before at the soonest, the first 40 ms after the box
+// opened, which was after the menu command was given); the picture above the
+// window stays, and a click closes the box. (That every tick the box handles
+// moves the strip by one row is checked in the box's own test, where the
+// ticks can be counted.)
 TEST_F(ProgramTest, TheAboutBoxsCreditsMoveOnScreen) {
     ASSERT_NE(std::getenv("MC_XVFB_FBDIR"), nullptr) << "run through scripts/xvfb-test.sh";
+    const Strip strip = CreditsStrip();
+    ASSERT_EQ(strip.width, kCreditsW) << "no credits strip among the resources";
     Start(fs::path(MC_SOURCE_DIR) / "songs");
     std::string main;
     ASSERT_FALSE((main = MainWindow()).empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(FirstRunHelpShown());
+    const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(ChooseFromMenu(main, "alt+h", "Up Return"));  // the menu's last command: About
     int x = 0, y = 0;
     ASSERT_TRUE(WaitFor([&] { return FindAboutBox(x, y); }, 10000)) << "no About box";
     // The pointer, which the virtual display draws into its picture, out of
     // the way in the display's corner.
     Shell("xdotool mousemove 1279 1023");
-    // The strip's first 224 rows are empty: its text rises into the window
-    // after about two seconds, and fills a third of it after three.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    const ScreenShot first = ReadScreen();
-    ASSERT_GE(first.width, x + 300) << "no frame buffer to read";
 
-    // Pictures of the window, each taken as soon as it changed, five times.
-    ScreenShot shown = StillCredits(x, y);
-    ASSERT_GT(shown.width, 0) << "the credits never held still";
-    std::vector<int> moved;
-    for (int polls = 0; moved.size() < 5 && polls < 2000; ++polls) {
+    // The strip's top rows are empty, and so is the window once the ticks
+    // begin, until the text rises into it: the pictures are taken from the
+    // first that shows text, each as soon as it changed.
+    struct Seen {
+        std::vector<int> offsets;
+        long long msSinceAsked;
+    };
+    std::vector<Seen> seen;
+    ScreenShot shown, first;  // first: the whole screen once the text shows
+    for (int polls = 0; seen.size() < 6 && polls < 20000; ++polls) {
         ScreenShot next = StillCredits(x, y);
+        const auto now = std::chrono::steady_clock::now();
         if (next.width == 0 || next.rgb == shown.rgb) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
-        moved.push_back(RowsMovedUp(shown, next));
         shown = std::move(next);
+        std::vector<int> offsets = OffsetsShown(strip, shown);
+        const bool text = !offsets.empty() && offsets.front() > 0;
+        if (seen.empty() && !text) continue;  // the box's picture, or the strip's empty top
+        if (seen.empty()) first = ReadScreen();
+        seen.push_back({offsets, std::chrono::duration_cast<std::chrono::milliseconds>(now - asked).count()});
     }
-    ASSERT_EQ(moved.size(), 5u) << "the credits stood still";
-    std::string told;  // -1: the picture did not move up
-    for (int rows : moved) told += " " + std::to_string(rows);
-    SCOPED_TRACE("rows moved up:" + told);
-    for (int rows : moved) EXPECT_TRUE(rows > 0 && rows % kCreditsRowsPerTick == 0);
-    EXPECT_NE(std::find(moved.begin(), moved.end(), kCreditsRowsPerTick), moved.end())
-        << "no picture moved up by one tick's " << kCreditsRowsPerTick << " rows";
+    ASSERT_FALSE(seen.empty()) << "the credits window never showed the strip's text";
+    ASSERT_GE(first.width, x + 300) << "no frame buffer to read";
+    ASSERT_EQ(seen.size(), 6u) << "the credits stood still";
+    std::string told;
+    for (const Seen& s : seen)
+        told += " [" + (s.offsets.empty() ? std::string("none") : std::to_string(s.offsets.front())) + " at " +
+                std::to_string(s.msSinceAsked) + " ms]";
+    SCOPED_TRACE("strip rows at the window's top, by time since the command:" + told);
+    int last = -1;
+    for (const Seen& s : seen) {
+        ASSERT_EQ(s.offsets.size(), 1u) << "a picture that is not one window of the credits strip";
+        const int p = s.offsets.front();
+        EXPECT_GT(p, last) << "the credits did not move up";
+        // Rows 0 to p have been at the top: p + 1 ticks.
+        EXPECT_LE((p + 1) * kTickMs, s.msSinceAsked) << "the credits ran ahead of the box's timer";
+        last = p;
+    }
     const ScreenShot second = ReadScreen();
     EXPECT_EQ(ChangedPixels(first, second, x, y, 300, kCreditsY), 0) << "the picture above the credits changed";
 

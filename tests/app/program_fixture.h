@@ -3,8 +3,8 @@
 // (tests/jack_server.h);
 // xdotool finds its windows and presses its keys, the display's frame buffer
 // (Xvfb's -fbdir, named by MC_XVFB_FBDIR) shows what it drew, and what it
-// printed on its error output is kept (and shown when a test fails); a
-// warning or critical message of the toolkit there fails the test.
+// printed on its error output is kept (and shown when a test fails); an
+// error, critical message or warning of the toolkit there fails the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ protected:
             ::waitpid(pid_, nullptr, 0);
         }
         const std::string complaints = ToolkitComplaints();
-        EXPECT_EQ(complaints, "") << "the toolkit logged warnings or critical messages in the program";
+        EXPECT_EQ(complaints, "") << "the toolkit logged errors, critical messages or warnings in the program";
         if (HasFailure()) std::fprintf(stderr, "--- the program's error output:\n%s", ErrorOutput().c_str());
         fs::remove_all(root_);
     }
@@ -186,15 +186,19 @@ protected:
         std::ifstream in(root_ / "stderr.txt");
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    // The toolkit's complaints among it: GLib-style warnings and critical
-    // messages of any domain ("Gtk-CRITICAL **: ...", "Gtk-WARNING **: ...",
-    // "** (morvelcanopy:12): WARNING **: ..." without one).
+    // The toolkit's complaints among it: GLib-style errors, critical messages
+    // and warnings of any domain ("Gtk-CRITICAL **: ...", "Gtk-WARNING **:
+    // ...", "** (morvelcanopy:12): WARNING **: ..." without one; an error,
+    // "GLib-ERROR **: ...", is the last line of a program that GLib ended).
     std::string ToolkitComplaints() const {
         std::istringstream in(ErrorOutput());
         std::string line, found;
         while (std::getline(in, line))
-            if (line.find("CRITICAL **") != std::string::npos || line.find("WARNING **") != std::string::npos)
-                found += line + "\n";
+            for (const char* level : {"ERROR **", "CRITICAL **", "WARNING **"})
+                if (line.find(level) != std::string::npos) {
+                    found += line + "\n";
+                    break;
+                }
         return found;
     }
     fs::path Settings() const { return root_ / "config" / "Tarrowby Kinetic" / "MorvelCanopy I.ini"; }

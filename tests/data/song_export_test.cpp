@@ -250,45 +250,58 @@ TEST_F(SongExportTest, WhatTheLiveSessionLeftForItsDeviceStaysOutOfTheFile) {
     }
 }
 
-TEST_F(SongExportTest, ASongThatNeverEndsStopsAtTheBound) {
+// A caller's own bound (the command-line renderer's) cut off a song that may
+// well end later: the caller says so, not the export; no cut-off file stays,
+// not even one that was there before.
+TEST_F(SongExportTest, ASongThatNeverEndsStopsAtTheCallersBoundAndLeavesNoFile) {
     ShortSong();
     g_songOrder[1] = kOrderJump;  // back to 0 ...
     g_songOrderJump[1] = 0;
     g_songOrder[2] = kOrderEnd;   // ... before the end
     ASSERT_TRUE(CheckSongExportable());
-    const std::string path = TempPath("endless.wav");
-    EXPECT_EQ(ExportSong(path, nullptr, 30), ExportResult::kEndless);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, kInfiniteLoop);
+    const std::string path = WriteTempFile("endless.wav", Bytes(100, 7));
+    g_playFlag = 1;
+    EXPECT_EQ(ExportSong(path, nullptr, 30), ExportResult::kCapReached);
+    EXPECT_TRUE(boxes.empty()) << "the caller tells of its own bound: " << boxes[0].text;
     EXPECT_EQ(g_engineReset, kResetStop);
-    const Bytes file = ReadFileBytes(path);
-    ASSERT_EQ(file.size(), 44 + 30 * 32768u);
-    EXPECT_EQ(GetU32(&file[4]), 30 * 32768u + 36);
-    EXPECT_EQ(GetU32(&file[40]), 30 * 32768u);
+    EXPECT_EQ(g_playFlag, 0u);
+    EXPECT_EQ(g_exportKilobytes, 30 * 32u) << "30 song blocks rendered before giving up";
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the cut-off song was left behind";
     EXPECT_EQ(kMaxSongExportBlocks, 131006u);  // 4 GB of 32 KB blocks, less the tail and last block
 }
 
 TEST_F(SongExportTest, EveryFileFailureIsReportedByCauseAndLeavesTheTransportStopped) {
-    // ShortSong writes the header, 13 blocks and the two size fields.
+    // ShortSong writes the header (write 1), 13 blocks (writes 2 to 14) and the
+    // two size fields (15, 16). A file that failed while its blocks were
+    // written stays as far as it was written; one without even its header
+    // goes (-1: no file).
+    constexpr int64_t kNoFile = -1;
+    constexpr int64_t kAllBlocks = 44 + 13 * 32768;
     const struct {
         const char* what;
         int createCause, failWrite, failSeek;
         bool failClose;
         int cause;
         const char* message;
+        int64_t kept;
     } cases[] = {
-        {"create", CFileException::accessDenied, 0, 0, false, CFileException::none, "Export failed. Access Denied!"},
-        {"header", CFileException::none, 1, 0, false, CFileException::diskFull, "Export failed. Disk full!"},
-        {"middle block", CFileException::none, 6, 0, false, CFileException::generic, "Export failed. Disk error!"},
-        {"size field", CFileException::none, 16, 0, false, CFileException::diskFull, "Export failed. Disk full!"},
+        {"create", CFileException::accessDenied, 0, 0, false, CFileException::none, "Export failed. Access Denied!",
+         kNoFile},
+        {"header", CFileException::none, 1, 0, false, CFileException::diskFull, "Export failed. Disk full!", kNoFile},
+        {"middle block", CFileException::none, 6, 0, false, CFileException::generic, "Export failed. Disk error!",
+         44 + 4 * 32768},
+        {"size field", CFileException::none, 16, 0, false, CFileException::diskFull, "Export failed. Disk full!",
+         kAllBlocks},
         {"seek to a size field", CFileException::none, 0, 1, false, CFileException::accessDenied,
-         "Export failed. Access Denied!"},
-        {"close", CFileException::none, 0, 0, true, CFileException::diskFull, "Export failed. Disk full!"},
+         "Export failed. Access Denied!", kAllBlocks},
+        {"close", CFileException::none, 0, 0, true, CFileException::diskFull, "Export failed. Disk full!", kAllBlocks},
     };
+    const std::string path = TempPath("failed.wav");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ResetEngine();
         ShortSong();
+        std::filesystem::remove(path);
         FaultyFiles files;
         files.faults.createCause = c.createCause;
         files.faults.failWrite = c.failWrite;
@@ -297,12 +310,15 @@ TEST_F(SongExportTest, EveryFileFailureIsReportedByCauseAndLeavesTheTransportSto
         files.faults.cause = c.cause;
         boxes.clear();
         g_playFlag = 1;
-        EXPECT_EQ(ExportSong(TempPath("failed.wav")), ExportResult::kFileError);
+        EXPECT_EQ(ExportSong(path), ExportResult::kFileError);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.message);
         EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONSTOP);
         EXPECT_EQ(g_engineReset, kResetStop) << "no start request or running song left behind";
         EXPECT_EQ(g_playFlag, 0u);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        EXPECT_EQ(ec ? kNoFile : int64_t(size), c.kept) << "the file left behind";
     }
 }
 
@@ -325,9 +341,8 @@ TEST_F(SongExportTest, ASongWhoseEndLiesBehindAJumpBackStopsAtTheLongestLoopFree
     EXPECT_EQ(g_engineReset, kResetStop);
     EXPECT_EQ(g_playFlag, 0u);
     EXPECT_NEAR(g_exportElapsedMs / 1000, 125, 5);
-    const uint64_t size = std::filesystem::file_size(path);
-    EXPECT_EQ(size, 44 + uint64_t{bound} * 32768);
-    EXPECT_NEAR(static_cast<double>(size) / 1e6, 22, 1.5);
+    EXPECT_EQ(g_exportKilobytes, bound * 32u);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the 22 MB of a song cut off at the bound were left behind";
     std::filesystem::remove(path);
 
     // The longest loop-free song of the same rows is not cut.
@@ -372,6 +387,7 @@ TEST_F(SongExportTest, FileErrorsAreReportedByCause) {
         EXPECT_EQ(ExportSong("/dev/full"), ExportResult::kFileError);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "Export failed. Disk full!");
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a failed export removed the device it wrote to";
     }
 }
 

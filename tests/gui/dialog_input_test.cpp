@@ -3,8 +3,10 @@
 // it happens, refusable); Enter, whatever control has the focus, runs a
 // focused push button, else the default button, or ends the dialog as OK
 // where there is none, unless the focused control takes the key itself (a
-// multi-line edit); a click on a drop-down list's box opens the list below
-// the box, from its first entry, no taller than its template allows.
+// multi-line edit); Enter and Escape while an input method composes in a
+// field end the composition, not the dialog; a click on a drop-down list's
+// box opens the list below the box, from its first entry, no taller than its
+// template allows.
 #include <wx/choice.h>
 #include <wx/window.h>
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/native_windows.h"
 #include "tests/gui/real_input.h"
 #include "tests/xvfb_screen.h"
 
@@ -117,6 +120,35 @@ OpenedList ReadOpenedList(const ScreenShot& before, const ScreenShot& after, con
         break;
     }
     return o;
+}
+
+
+// Clicks the middle of a drop-down list's box (the pointer coming from the
+// screen's corner) and reads the list it opens off the screen, once the
+// screen around the box has settled.
+OpenedList ClickOpen(wxWindow* box) {
+    EXPECT_EQ(std::system("xdotool mousemove 1279 1023"), 0);
+    PumpMessages(300);
+    const wxRect r = box->GetScreenRect();
+    const ScreenShot before = ReadScreen();
+    if (before.width <= 0) {
+        ADD_FAILURE() << "no picture of the display";
+        return {};
+    }
+    const std::string click = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
+                              std::to_string(r.y + r.height / 2) + " click 1";
+    EXPECT_EQ(std::system(click.c_str()), 0);
+    // The list is up once the screen around the box stops changing.
+    ScreenShot after;
+    for (int i = 0; i < 50; ++i) {
+        PumpMessages(100);
+        ScreenShot now = ReadScreen();
+        const bool settled =
+            !after.rgb.empty() && now.rgb == after.rgb && !ReadOpenedList(before, now, r).list.IsEmpty();
+        after = std::move(now);
+        if (settled) break;
+    }
+    return ReadOpenedList(before, after, r);
 }
 
 
@@ -245,30 +277,92 @@ TEST_F(DialogInputTest, EnterInTheSongTitleClosesAndInTheCommentAddsALine) {
     EXPECT_EQ(g_songComment, "N/A\r\nx");
 }
 
+// What a single-line field shows, the text an input method composes in it
+// included (the field's text holds only what was put in it).
+std::string ShownInField(CDialog& d, int id) {
+    GtkWidget* field = ToolkitOf(d.GetDlgItem(id))->GetHandle();
+    return pango_layout_get_text(gtk_entry_get_layout(GTK_ENTRY(field)));
+}
+
+// The text an input method composes in a field, as the field's toolkit
+// widget tells it (empty once it is committed or dropped).
+class PreeditWatch {
+public:
+    explicit PreeditWatch(wxWindow* field) : widget_(field->GetConnectWidget()) {
+        handler_ = g_signal_connect(widget_, "preedit-changed", G_CALLBACK(Changed), &preedit_);
+    }
+    ~PreeditWatch() { g_signal_handler_disconnect(widget_, handler_); }
+    const std::string& Preedit() const { return preedit_; }
+
+private:
+    static void Changed(GtkWidget*, const char* preedit, gpointer out) {
+        *static_cast<std::string*>(out) = preedit != nullptr ? preedit : "";
+    }
+    GtkWidget* widget_;
+    gulong handler_ = 0;
+    std::string preedit_;
+};
+
 // While an input method composes in a field (GTK's own simple one here:
-// Ctrl+Shift+U and hex digits), Enter ends the composition in the field and
-// the dialog stays open; the next Enter runs "Close".
-TEST_F(DialogInputTest, EnterEndsAFieldsCompositionBeforeItClosesTheDialog) {
-    g_songTitle = "";
-    bool openAfterFirstEnter = false;
-    std::string title;
-    dialogScripts.push_back([&](CDialog& d) {
-        ShowForInput(d);
-        d.FocusControl(IDC_SONG_TITLE);
-        PumpMessages(50);
-        Keys("ctrl+shift+u e 9 Return");
-        openAfterFirstEnter = !d.HasEnded();
-        title = d.GetDlgItemText(IDC_SONG_TITLE);
-        if (d.HasEnded()) return;
-        Keys("Return");
-        EXPECT_TRUE(d.HasEnded());
-        if (!d.HasEnded()) d.PressEscape();
-        else EXPECT_EQ(d.GetResult(), IDOK);
-    });
-    EXPECT_TRUE(session_->frame->ExecuteCommand(ID_FILE_SONG_INFO));
-    EXPECT_TRUE(openAfterFirstEnter);
-    EXPECT_EQ(title, "\xc3\xa9");  // é
-    EXPECT_EQ(g_songTitle, title);
+// Ctrl+Shift+U and hex digits), Enter and Escape end the composition in the
+// field: Enter puts the composed letter in, Escape drops it. Either way the
+// dialog stays open and the field keeps what was typed before; the next
+// Enter runs "Close", the next Escape cancels (the song keeps its texts).
+TEST_F(DialogInputTest, EnterOrEscapeEndsAFieldsCompositionBeforeTheDialog) {
+    const struct {
+        const char* name;
+        int id;
+        const char* typed;  // before the composition
+        const char* key;    // pressed twice
+        const char* field;  // the field after the first
+        int result;         // the dialog's after the second
+        const char* title;  // the song's texts then
+        const char* comment;
+    } cases[] = {
+        {"Enter in the title", IDC_SONG_TITLE, "End s", "Return", "Dawns\xc3\xa9", IDOK, "Dawns\xc3\xa9", "N/A"},
+        {"Escape in the title", IDC_SONG_TITLE, "End s", "Escape", "Dawns", IDCANCEL, "Dawn", "N/A"},
+        {"Escape in the comment", IDC_SONG_COMMENT, "ctrl+End s", "Escape", "N/As", IDCANCEL, "Dawn", "N/A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_songTitle = "Dawn";
+        g_songComment = "N/A";
+        const bool oneLine = c.id == IDC_SONG_TITLE;
+        bool openAfterFirstKey = false;
+        std::string composing, composingAfter = "?", shownComposing, field, shown;
+        dialogScripts.push_back([&](CDialog& d) {
+            ShowForInput(d);
+            d.FocusControl(c.id);
+            PumpMessages(50);
+            const PreeditWatch watch(ToolkitOf(d.GetDlgItem(c.id)));
+            Keys(std::string(c.typed) + " ctrl+shift+u e 9");
+            composing = watch.Preedit();
+            if (oneLine) shownComposing = ShownInField(d, c.id);
+            Keys(c.key);
+            openAfterFirstKey = !d.HasEnded();
+            if (!openAfterFirstKey) return;
+            composingAfter = watch.Preedit();
+            field = d.GetDlgItemText(c.id);
+            if (oneLine) shown = ShownInField(d, c.id);
+            Keys(c.key);
+            EXPECT_TRUE(d.HasEnded()) << "the second key left the dialog open";
+            if (!d.HasEnded()) d.PressEscape();
+            else EXPECT_EQ(d.GetResult(), c.result);
+        });
+        EXPECT_TRUE(session_->frame->ExecuteCommand(ID_FILE_SONG_INFO));
+        ASSERT_EQ(composing, "ue9") << "no composition under way";
+        if (oneLine) {
+            EXPECT_EQ(shownComposing, "Dawnsue9");
+        }
+        EXPECT_TRUE(openAfterFirstKey) << "the key ended the dialog instead of the composition";
+        EXPECT_EQ(composingAfter, "") << "the key left the composition under way";
+        EXPECT_EQ(field, c.field);
+        if (oneLine) {
+            EXPECT_EQ(shown, c.field) << "the field still shows a composition";
+        }
+        EXPECT_EQ(g_songTitle, c.title);
+        EXPECT_EQ(g_songComment, c.comment);
+    }
 }
 
 // Enter in the MIDI mapper by the control with the focus: from a field or a
@@ -343,28 +437,10 @@ TEST_F(DialogInputTest, ADropDownListOpensFromItsBoxWithItsFirstEntryOnTop) {
                           wxPoint(0, wxGetDisplaySize().y - footRoom - box->GetScreenRect().GetBottom()));
             }
             d.FocusControl(c.id);
-            ASSERT_EQ(std::system("xdotool mousemove 1279 1023"), 0);
-            PumpMessages(300);
             for (const ControlResource& r : FindDialogResource(d.GetTemplateId())->controls)
                 if (r.id == c.id) templateHeight = r.cy;
             if (auto* choice = dynamic_cast<wxChoice*>(box)) count = int(choice->GetCount());
-            const wxRect r = box->GetScreenRect();
-            const ScreenShot before = ReadScreen();
-            ASSERT_GT(before.width, 0);
-            const std::string click = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
-                                      std::to_string(r.y + r.height / 2) + " click 1";
-            ASSERT_EQ(std::system(click.c_str()), 0);
-            // The list is up once the screen around the box stops changing.
-            ScreenShot after;
-            for (int i = 0; i < 50; ++i) {
-                PumpMessages(100);
-                ScreenShot now = ReadScreen();
-                const bool settled =
-                    !after.rgb.empty() && now.rgb == after.rgb && !ReadOpenedList(before, now, r).list.IsEmpty();
-                after = std::move(now);
-                if (settled) break;
-            }
-            o = ReadOpenedList(before, after, r);
+            o = ClickOpen(box);
             Keys("Escape");  // closes the list
             d.PressEscape();
         });
@@ -392,5 +468,66 @@ TEST_F(DialogInputTest, ADropDownListOpensFromItsBoxWithItsFirstEntryOnTop) {
                                                   DialogUnitsToPixelsY(8));
         EXPECT_GE(o.list.height, shown * o.rowHeight);
         EXPECT_LT(o.list.height, (shown + 1) * o.rowHeight);
+    }
+}
+
+// An entry of the open list is chosen by a click on it, or by the arrow keys
+// and Enter in the list that Space opened from the focused box, and the
+// dialog hears of the choice; the list opens as often as asked, its entries
+// all there each time.
+TEST_F(DialogInputTest, AnEntryOfTheOpenListIsChosenByAClickOrByTheKeys) {
+    const struct {
+        const char* name;
+        bool click;  // else the keys
+        int chosen;
+    } cases[] = {
+        {"a click on the fourth entry", true, 3},
+        {"Space, Down twice, Enter", false, 2},
+    };
+    for (int c = 0; c < kMidiChannels; ++c) g_channelPolyphony[c] = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_channelSound[0] = 0;  // "Use Program Change", the first entry
+        int shownTwice = 0, canShow = 0, selected = -1;
+        dialogScripts.push_back([&](CDialog& d) {
+            ShowForInput(d);
+            auto* box = dynamic_cast<wxChoice*>(ToolkitOf(d.GetDlgItem(IDC_MAPPER_SOUND_1)));
+            ASSERT_NE(box, nullptr);
+            // Each list opened and closed once first: the second opening is
+            // the one used.
+            if (c.click) {
+                OpenedList o = ClickOpen(box);
+                Keys("Escape");
+                o = ClickOpen(box);
+                ASSERT_GT(o.rowHeight, 0) << "no list opened";
+                shownTwice = o.list.height / o.rowHeight;
+                // As many entries as the template's open height holds below
+                // the box, a line of the dialog font (8 units) an entry.
+                for (const ControlResource& r : FindDialogResource(d.GetTemplateId())->controls)
+                    if (r.id == IDC_MAPPER_SOUND_1)
+                        canShow = (DialogUnitsToPixelsY(r.cy) - o.box.height) / DialogUnitsToPixelsY(8);
+                const std::string click = "xdotool mousemove " + std::to_string(o.list.x + o.list.width / 2) +
+                                          " " + std::to_string(o.firstRowTop + c.chosen * o.rowHeight +
+                                                               o.rowHeight / 2) +
+                                          " click 1";
+                ASSERT_EQ(std::system(click.c_str()), 0);
+                PumpMessages(300);
+            } else {
+                d.FocusControl(IDC_MAPPER_SOUND_1);
+                Keys("space");
+                Keys("Escape");
+                Keys("space");
+                Keys("Down Down Return");
+            }
+            selected = box->GetSelection();
+            d.PressEscape();
+        });
+        EXPECT_TRUE(session_->frame->ExecuteCommand(ID_OPTIONS_MIDI_MAPPER));
+        if (c.click) {
+            EXPECT_GT(canShow, 1);
+            EXPECT_EQ(shownTwice, canShow) << "the list opened again showed " << shownTwice << " entries";
+        }
+        EXPECT_EQ(selected, c.chosen);
+        EXPECT_EQ(int32_t(g_channelSound[0]), c.chosen) << "the dialog did not hear of the choice";
     }
 }

@@ -1,22 +1,26 @@
 // Every dialog template as the toolkit really lays it out, at the desktop
 // font the run was started with (the ctest entries gui_dialog_layout_<N>pt
-// run it at 8 to 12 points): each dialog opened through its own class (or on
-// its bare template where opening would start work), shown, and its real
-// widgets measured. Every visible control has a size and lies in the client
-// area; no two overlap, except a group box and what it holds; every text of a
-// label, group box, check box, radio button and push button shows whole where
-// the toolkit puts its label, and so does every heading and cell of a list
-// view; no control gets less than the toolkit's least size; a closed
-// drop-down list is about two lines high and every entry of its list reads
-// whole in it (an entry longer than the box may grow to reads whole in the
-// opened list); the field an up-down sits on shows at least three digits and
-// its widest value; the template's relative layout holds (left edges that
-// line up, the order of controls across a row and down a column, group boxes
-// around what they hold); the dialog fits a 1280 x 800 screen; and the
-// toolkit logs no warning doing it. A contact sheet per font goes into the
-// build tree.
-#include <dlfcn.h>
-
+// run it at 8 to 12 points, name the size in MC_DIALOG_FONT_PT, which the run
+// checks first, and give it a screen larger than 1280 x 800): each dialog
+// opened through its own class (or on its bare template where opening would
+// start work), shown, and its real widgets measured. Every visible control
+// has a size and lies in the client area, at least 4 dialog units from its
+// right and bottom edges; no two overlap, except a group box and what it
+// holds; every text of a label, group box, check box, radio button and push
+// button shows whole where the toolkit puts its label, and so does every
+// heading and cell of a list view; no control gets less than the toolkit's
+// least size; a closed drop-down list is about two lines high and every
+// entry of its list reads whole in it (an entry longer than the box may grow
+// to reads whole in the opened list); the field an up-down sits on shows at
+// least three digits and its widest value; the template's relative layout
+// holds (left edges that line up, the order of controls across a row and
+// down a column, group boxes around what they hold, a push button's right
+// edge where the template lines it up with another's); the dialog fits a 1280
+// x 800 screen with a window manager's frame, and lies on the screen; and
+// the toolkit logs no warning doing it. A caption set at run time, as long
+// as a control's own width or longer than the screen, keeps the controls in
+// the client area and the dialog on the screen. A contact sheet per font
+// goes into the build tree.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +33,7 @@
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -39,6 +44,8 @@
 #include <wx/stattext.h>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/native_windows.h"
+#include "tests/eventually.h"
 #include "tests/toolkit_log.h"
 #include "tests/xvfb_screen.h"
 
@@ -71,63 +78,33 @@
 
 namespace {
 
-// The few calls into the toolkit library (loaded by the program already)
-// that tell where it put a widget's label and text, and its least size.
-struct GtkRect {
-    int x, y, width, height;
-};
-struct GtkCalls {
-    void (*allocation)(void*, GtkRect*) = nullptr;
-    void (*preferredWidth)(void*, int*, int*) = nullptr;
-    void (*preferredHeight)(void*, int*, int*) = nullptr;
-    void* (*binChild)(void*) = nullptr;
-    void* (*frameLabel)(void*) = nullptr;
-    void (*entryTextArea)(void*, GtkRect*) = nullptr;
-    int (*isA)(void*, unsigned long) = nullptr;
-    unsigned long (*binType)() = nullptr;
-    bool ok = false;
-
-    static const GtkCalls& Get() {
-        static const GtkCalls calls = [] {
-            GtkCalls c;
-            auto find = [](auto& fn, const char* name) {
-                fn = reinterpret_cast<std::decay_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
-            };
-            find(c.allocation, "gtk_widget_get_allocation");
-            find(c.preferredWidth, "gtk_widget_get_preferred_width");
-            find(c.preferredHeight, "gtk_widget_get_preferred_height");
-            find(c.binChild, "gtk_bin_get_child");
-            find(c.frameLabel, "gtk_frame_get_label_widget");
-            find(c.entryTextArea, "gtk_entry_get_text_area");
-            find(c.isA, "g_type_check_instance_is_a");
-            find(c.binType, "gtk_bin_get_type");
-            c.ok = c.allocation && c.preferredWidth && c.preferredHeight && c.binChild && c.frameLabel &&
-                   c.entryTextArea && c.isA && c.binType;
-            return c;
-        }();
-        return calls;
-    }
-    GtkRect Allocation(void* w) const {
-        GtkRect r{};
-        allocation(w, &r);
-        return r;
-    }
-    wxSize Least(void* w) const {
-        int minW = 0, natW = 0, minH = 0, natH = 0;
-        preferredWidth(w, &minW, &natW);
-        preferredHeight(w, &minH, &natH);
-        return {minW, minH};
-    }
-    // The label widget that shows a control's text: the label itself, a
-    // button's child, a group box's title.
-    void* LabelOf(wxWindow* w) const {
-        void* h = w->GetHandle();
-        if (dynamic_cast<wxStaticText*>(w)) return h;
-        if (dynamic_cast<wxStaticBox*>(w)) return frameLabel(h);
-        if (h && isA(h, binType())) return binChild(h);
-        return nullptr;
-    }
-};
+// Where the toolkit put a widget, and its least size.
+GtkAllocation Allocation(GtkWidget* w) {
+    GtkAllocation a{};
+    gtk_widget_get_allocation(w, &a);
+    return a;
+}
+// The widget's own least size: the size the window layer gave it stands as a
+// request, which the toolkit reports as the least while it stands.
+wxSize Least(GtkWidget* w) {
+    int requestW = -1, requestH = -1;
+    gtk_widget_get_size_request(w, &requestW, &requestH);
+    gtk_widget_set_size_request(w, -1, -1);
+    int minW = 0, natW = 0, minH = 0, natH = 0;
+    gtk_widget_get_preferred_width(w, &minW, &natW);
+    gtk_widget_get_preferred_height(w, &minH, &natH);
+    gtk_widget_set_size_request(w, requestW, requestH);
+    return {minW, minH};
+}
+// The label widget that shows a control's text: the label itself, a button's
+// child, a group box's title.
+GtkWidget* LabelOf(wxWindow* w) {
+    GtkWidget* h = w->GetHandle();
+    if (dynamic_cast<wxStaticText*>(w)) return h;
+    if (dynamic_cast<wxStaticBox*>(w)) return gtk_frame_get_label_widget(GTK_FRAME(h));
+    if (h && GTK_IS_BIN(h)) return gtk_bin_get_child(GTK_BIN(h));
+    return nullptr;
+}
 
 wxString TextOf(wxWindow* w) {
     auto* c = dynamic_cast<wxControl*>(w);
@@ -150,25 +127,87 @@ std::vector<wxWindow*> ControlsOf(wxWindow* top) {
     return controls;
 }
 
-// The template control a window was made from.
-const ControlResource& TemplateOf(CDialog& dlg, wxWindow* w) {
-    static const ControlResource none{ControlKind::Static, 0, "", 0, 0, 0, 0};
+// The template control a window was made from; none for a window the
+// dialog's template does not hold (a fault of the test or of the layer).
+const ControlResource* TemplateOf(CDialog& dlg, wxWindow* w) {
     const DialogResource* res = FindDialogResource(dlg.GetTemplateId());
     const std::vector<wxWindow*> controls = ControlsOf(ToolkitOf(&dlg));
     for (size_t i = 0; i < controls.size() && res && i < res->controls.size(); ++i)
-        if (controls[i] == w) return res->controls[i];
-    return none;
+        if (controls[i] == w) return &res->controls[i];
+    return nullptr;
 }
 
+// Rectangles compared by their exclusive edges (x + width is the first
+// column past a rectangle; wx's GetRight() is its last).
+int RightOf(const wxRect& r) { return r.x + r.width; }
+int BottomOf(const wxRect& r) { return r.y + r.height; }
+
 bool Contains(const wxRect& outer, const wxRect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.GetRight() <= outer.GetRight() &&
-           inner.GetBottom() <= outer.GetBottom();
+    return inner.x >= outer.x && inner.y >= outer.y && RightOf(inner) <= RightOf(outer) &&
+           BottomOf(inner) <= BottomOf(outer);
+}
+
+// The most a dialog may take, frame left out, to fit a 1280 x 800 screen
+// with a window manager's frame around it.
+constexpr int kMostDialogCx = 1270, kMostDialogCy = 760;
+
+// What a dialog shows that the checks take into account.
+struct Shows {
+    // The program sizes the dialog to its one control (the value tip): no
+    // margin around it.
+    bool noMargin = false;
+};
+
+// What one check of a dialog saw, for checks over a whole table.
+struct Seen {
+    int longEntries = 0;  // drop-down entries longer than their box, read in the opened list
+    wxSize size;          // the dialog's
+};
+
+// A drop-down list opened by a click on it, as a user opens it: the width
+// its opened list gives each entry's text (the entry's cell), in entry
+// order; empty when it did not open. Closed again with Escape, the pointer
+// back in the screen's far corner.
+std::vector<int> OpenedListWidths(wxChoice* box) {
+    GtkWidget* combo = box->GetHandle();
+    const wxRect r = box->GetScreenRect();
+    const std::string click = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
+                              std::to_string(r.y + r.height / 2) + " click 1 >/dev/null 2>&1";
+    EXPECT_EQ(std::system(click.c_str()), 0);
+    auto openMenu = [combo]() -> GtkWidget* {
+        GList* menus = gtk_menu_get_for_attach_widget(combo);
+        return menus != nullptr && gtk_widget_get_mapped(GTK_WIDGET(menus->data)) ? GTK_WIDGET(menus->data)
+                                                                                  : nullptr;
+    };
+    Eventually([&] {
+        PumpMessages(10);
+        return openMenu() != nullptr;
+    });
+    PumpMessages(60);
+    std::vector<int> widths;
+    if (GtkWidget* menu = openMenu()) {
+        GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+        for (GList* i = items; i != nullptr; i = i->next) {
+            GtkWidget* item = GTK_WIDGET(i->data);
+            if (!gtk_widget_get_visible(item) || !GTK_IS_BIN(item)) continue;
+            GtkWidget* cell = gtk_bin_get_child(GTK_BIN(item));
+            widths.push_back(cell != nullptr ? Allocation(cell).width : 0);
+        }
+        g_list_free(items);
+    }
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const std::string away = "xdotool key Escape mousemove " + std::to_string(screen.GetRight()) + " " +
+                             std::to_string(screen.GetBottom()) + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(away.c_str()), 0);
+    Eventually([&] {
+        PumpMessages(10);
+        return openMenu() == nullptr;
+    });
+    return widths;
 }
 
 // Checks one dialog shown on the screen.
-void CheckLayout(CDialog& dlg) {
-    const GtkCalls& gtk = GtkCalls::Get();
-    ASSERT_TRUE(gtk.ok) << "toolkit calls not found";
+void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
     auto* top = dynamic_cast<wxDialog*>(ToolkitOf(&dlg));
     ASSERT_NE(top, nullptr);
     top->Show();
@@ -201,9 +240,9 @@ void CheckLayout(CDialog& dlg) {
         if (!dynamic_cast<wxListBox*>(w)) {
             EXPECT_EQ(w->GetFont(), top->GetFont()) << "not in the dialog font";
         }
-        void* h = w->GetHandle();
-        const wxSize least = gtk.Least(h);
-        const GtkRect a = gtk.Allocation(h);
+        GtkWidget* h = w->GetHandle();
+        const wxSize least = Least(h);
+        const GtkAllocation a = Allocation(h);
         EXPECT_GE(a.width, least.x) << "narrower than the toolkit's least width";
         if (!dynamic_cast<wxStaticBox*>(w)) {
             EXPECT_GE(a.height, least.y) << "lower than the toolkit's least height";
@@ -212,11 +251,11 @@ void CheckLayout(CDialog& dlg) {
         // The text shows whole where the toolkit puts the label.
         const wxString text = TextOf(w);
         if (!text.empty() && !dynamic_cast<wxTextCtrl*>(w) && !dynamic_cast<wxChoice*>(w)) {
-            if (void* label = gtk.LabelOf(w)) {
+            if (GtkWidget* label = LabelOf(w)) {
                 wxClientDC dc(w);
                 dc.SetFont(w->GetFont());
                 const wxSize extent = dc.GetMultiLineTextExtent(text);
-                const GtkRect la = gtk.Allocation(label);
+                const GtkAllocation la = Allocation(label);
                 EXPECT_GE(la.width, extent.x) << "text cut: " << la.width << " of " << extent.x;
                 EXPECT_GE(la.height, extent.y) << "text cut: " << la.height << " of " << extent.y << " high";
                 if (!dynamic_cast<wxStaticText*>(w) && !dynamic_cast<wxStaticBox*>(w)) {
@@ -249,18 +288,25 @@ void CheckLayout(CDialog& dlg) {
             EXPECT_LE(r.height, std::max(2 * w->GetCharHeight(), least.y));
             wxClientDC dc(w);
             dc.SetFont(w->GetFont());
-            const GtkRect cell = gtk.Allocation(gtk.binChild(h));
+            const GtkAllocation cell = Allocation(gtk_bin_get_child(GTK_BIN(h)));
             // The box may grow to twice its template width; an entry longer
-            // than that reads whole in the opened list, which is as wide as
-            // its longest entry.
-            const int templateWidth = DialogUnitsToPixelsX(TemplateOf(dlg, w).cx);
+            // than that reads whole in the opened list: opened, it gives
+            // each entry's cell room for its text.
+            const ControlResource* made = TemplateOf(dlg, w);
+            ASSERT_NE(made, nullptr) << "no template control for the window";
+            const int templateWidth = DialogUnitsToPixelsX(made->cx);
+            std::vector<int> opened;
             for (unsigned i = 0; i < choice->GetCount(); ++i) {
                 const wxString entry = choice->GetString(i);
                 const int need = dc.GetTextExtent(entry).x + 2 * 2;
                 if (need <= cell.width) continue;
                 EXPECT_GE(r.width, 2 * templateWidth) << "entry \"" << entry.utf8_string() << "\" cut";
-                EXPECT_GE(w->GetBestSize().x - (r.width - cell.width), need)
-                    << "entry \"" << entry.utf8_string() << "\" cut in the opened list";
+                if (!w->IsEnabled()) continue;  // a greyed list does not open
+                if (opened.empty()) opened = OpenedListWidths(choice);
+                ASSERT_EQ(opened.size(), size_t(choice->GetCount())) << "the list did not open with every entry";
+                EXPECT_GE(opened[i], need) << "entry \"" << entry.utf8_string() << "\" cut in the opened list: "
+                                           << opened[i] << " px of " << need;
+                if (seen) ++seen->longEntries;
             }
         }
     }
@@ -307,16 +353,51 @@ void CheckLayout(CDialog& dlg) {
             const bool sameRows = a.y < bottomOf(b) && b.y < bottomOf(a);
             const bool sameColumns = a.x < b.x + b.cx && b.x < a.x + a.cx;
             if (sameRows && a.x + a.cx <= b.x) {
-                EXPECT_LE(ra.GetRight(), rb.x) << "no longer left of it";
+                EXPECT_LE(RightOf(ra), rb.x) << "no longer left of it";
             }
             if (sameColumns && bottomOf(a) <= b.y) {
-                EXPECT_LE(ra.GetBottom(), rb.y) << "no longer above it";
+                EXPECT_LE(BottomOf(ra), rb.y) << "no longer above it";
             }
         }
+    // A push button whose right edge the template lines up with another
+    // control's or a group box's still ends where that one ends (a pixel
+    // either way for rounding): a row of buttons under a box stays at the
+    // box's right edge, a column of buttons keeps one right edge.
+    auto isButton = [](const ControlResource& c) {
+        return c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton;
+    };
+    for (size_t i = 0; i < windows.size(); ++i)
+        for (size_t j = 0; j < windows.size(); ++j) {
+            const ControlResource &a = res->controls[i], &b = res->controls[j];
+            if (i == j || !isButton(a) || (isButton(b) && j < i) || !windows[i]->IsShown() || !windows[j]->IsShown() ||
+                free(b) || a.x + a.cx != b.x + b.cx)
+                continue;
+            SCOPED_TRACE(Describe(windows[i]) + " and " + Describe(windows[j]));
+            EXPECT_NEAR(RightOf(windows[i]->GetRect()), RightOf(windows[j]->GetRect()), 1)
+                << "right edges no longer line up";
+        }
 
-    // The dialog fits a 1280 x 800 screen.
-    EXPECT_LE(top->GetSize().x, 1280);
-    EXPECT_LE(top->GetSize().y, 800);
+    // Every control the layout placed keeps a margin of at least 4 dialog
+    // units to the client area's right and bottom edges, as the templates
+    // give them.
+    if (!shows.noMargin) {
+        const int marginX = DialogUnitsToPixelsX(4), marginY = DialogUnitsToPixelsY(4);
+        for (wxWindow* w : shown) {
+            SCOPED_TRACE(Describe(w));
+            EXPECT_LE(RightOf(w->GetRect()) + marginX, client.x) << "no margin to the right edge";
+            EXPECT_LE(BottomOf(w->GetRect()) + marginY, client.y) << "no margin to the bottom edge";
+        }
+    }
+
+    // The dialog fits a 1280 x 800 screen with a frame around it, and lies
+    // wholly on the screen's work area.
+    const wxSize size = top->GetSize();
+    EXPECT_LE(size.x, kMostDialogCx) << "too wide for a 1280 x 800 screen";
+    EXPECT_LE(size.y, kMostDialogCy) << "too tall for a 1280 x 800 screen";
+    const int display = wxDisplay::GetFromWindow(top);
+    ASSERT_NE(display, wxNOT_FOUND) << "the dialog is on no screen";
+    EXPECT_TRUE(Contains(wxDisplay(unsigned(display)).GetClientArea(), top->GetScreenRect())) << "off the screen";
+    if (seen) seen->size = size;
 
     // The field an up-down sits on shows three digits and its widest value.
     const ControlResource* previous = nullptr;
@@ -332,8 +413,8 @@ void CheckLayout(CDialog& dlg) {
                 wxClientDC dc(field);
                 dc.SetFont(field->GetFont());
                 const wxSize digits = dc.GetTextExtent(widest);
-                GtkRect area{};
-                gtk.entryTextArea(field->GetHandle(), &area);
+                GdkRectangle area{};
+                gtk_entry_get_text_area(GTK_ENTRY(field->GetHandle()), &area);
                 EXPECT_GE(area.width, digits.x) << "field shows " << area.width << " px of " << digits.x;
                 EXPECT_GE(area.height, digits.y) << "field shows " << area.height << " px of " << digits.y;
                 EXPECT_FALSE(field->GetRect().Intersects(spin->GetRect()));
@@ -458,23 +539,42 @@ struct DialogCase {
     UINT id;
     Opener open;
     States states = nullptr;
+    Shows shows = {};
 };
 
 // The longest sound name a sound can have, as a musician might write it.
 constexpr char kLongSoundName[] = "WARM ANALOG BRASS WITH PAD 2";
 static_assert(sizeof(kLongSoundName) - 1 == kSoundNameMaxChars);
 
+// A MIDI port as the MIDI system may name it, client and port names of up to
+// 64 characters each: longer than the drop-down lists that show it may grow
+// to at every desktop font.
+constexpr char kLongPortName[] =
+    "Roland INTEGRA-7 SuperNATURAL Synthesizer Module:Roland INTEGRA-7 MIDI 1 (Port A of 4)";
+
 class DialogLayoutTest : public SessionTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
+        // The run is at the desktop font it was started for (the ctest entry
+        // names it beside the settings file that sets it), on a screen larger
+        // than the 1280 x 800 every dialog must fit, so that the toolkit cuts
+        // no dialog to the screen unseen.
+        const char* pt = std::getenv("MC_DIALOG_FONT_PT");
+        ASSERT_NE(pt, nullptr) << "MC_DIALOG_FONT_PT gives the desktop font size this run checks";
+        ASSERT_EQ(DialogFont().GetPointSize(), std::atoi(pt))
+            << "the desktop font is not the one this run checks: the toolkit did not read "
+               "$XDG_CONFIG_HOME/gtk-3.0/settings.ini";
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        ASSERT_GT(screen.width, 1280) << "a screen no wider than 1280 px hides a dialog too wide for it";
+        ASSERT_GT(screen.height, 800) << "a screen no taller than 800 px hides a dialog too tall for it";
         ASSERT_TRUE(OpenSession());
         // What the lists show on a musician's machine, which the test
         // machine leaves empty: MIDI ports with long names, a sound with the
         // longest name, samples in the store.
         midiIn_ = g_midiInNames;
         midiOut_ = g_midiOutNames;
-        g_midiInNames = {"Midi Through:Midi Through Port-0", "USB Keystation 61:USB Keystation 61 MIDI 1"};
+        g_midiInNames = {"Midi Through:Midi Through Port-0", kLongPortName};
         g_midiOutNames = g_midiInNames;
         g_midiInDevice = 0;
         g_midiOutDevice = 1;
@@ -511,7 +611,7 @@ TEST_F(DialogLayoutTest, EveryDialogShowsItsControlsWholeAndApart) {
         {"new song", IDD_NEW_SONG, Modal<CNewSongDlg>()},
         {"automation", IDD_AUTOMATION, Modeless<CDialog>(IDD_AUTOMATION)},
         {"oscilloscope", IDD_OSCILLOSCOPE, Modeless<CDialog>(IDD_OSCILLOSCOPE)},
-        {"value tip", IDD_VALUE_TIP, Modeless<CValueTipDlg>(IDD_VALUE_TIP)},
+        {"value tip", IDD_VALUE_TIP, Modeless<CValueTipDlg>(IDD_VALUE_TIP), nullptr, {.noMargin = true}},
         {"export", IDD_EXPORT_WAVE, BareModal(IDD_EXPORT_WAVE)},
         {"select command", IDD_SELECT_COMMAND, Modal<CSelectCommandDlg>()},
         {"patterns formatter", IDD_PATTERNS_FORMATTER, Modal<CPatternsFormatterDlg>()},
@@ -529,28 +629,137 @@ TEST_F(DialogLayoutTest, EveryDialogShowsItsControlsWholeAndApart) {
         {"preferences", IDD_PREFERENCES, Modal<CPreferencesDlg>()},
     };
     ContactSheet sheet;
-    // The pointer out of the pictures.
-    EXPECT_EQ(std::system("xdotool mousemove 1279 1023 >/dev/null 2>&1"), 0);
+    // The pointer out of the pictures, in the screen's far corner.
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const std::string corner = std::to_string(screen.GetRight()) + " " + std::to_string(screen.GetBottom());
+    EXPECT_EQ(std::system(("xdotool mousemove " + corner + " >/dev/null 2>&1").c_str()), 0);
+    wxSize largest(0, 0);
     for (const DialogCase& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t logged = ToolkitMessageCount();
         bool checked = false;
+        Seen seen;
         c.open([&](CDialog& d) {
             EXPECT_EQ(d.GetTemplateId(), c.id);
-            CheckLayout(d);
+            CheckLayout(d, c.shows, &seen);
             PumpMessages(100);
             sheet.Add(c.name, ToolkitOf(&d)->GetScreenRect());
-            if (c.states) c.states(d, [&] { CheckLayout(d); });
+            if (c.states) c.states(d, [&] { CheckLayout(d, c.shows); });
             checked = true;
         });
         EXPECT_TRUE(checked);
+        largest.x = std::max(largest.x, seen.size.x);
+        largest.y = std::max(largest.y, seen.size.y);
+        // The MIDI input list holds a port name longer than its box may grow
+        // to: its entries were read in the opened list.
+        if (c.id == IDD_PREFERENCES) {
+            EXPECT_GT(seen.longEntries, 0) << "no entry longer than its box was read in its opened list";
+        }
         PumpMessages(10);
         for (const std::string& m : ToolkitMessagesSince(logged)) ADD_FAILURE() << "toolkit logged: " << m;
     }
+    std::printf("The largest dialog at %d pt: %d x %d\n", DialogFont().GetPointSize(), largest.x, largest.y);
     // The contact sheet goes into the build tree, to be looked at there.
     std::filesystem::create_directories(MC_TEST_OUTPUT_DIR);
     const std::string picture =
         std::string(MC_TEST_OUTPUT_DIR) + "/dialogs-" + std::to_string(DialogFont().GetPointSize()) + "pt.png";
     std::filesystem::remove(picture);
     EXPECT_TRUE(sheet.Save(picture)) << picture;
+}
+
+namespace {
+
+// A caption of whole words, as wide as the dialog font draws it in `w` up to
+// `px` pixels: the widest such text no wider than px when `within`, else the
+// narrowest one wider.
+wxString CaptionOfWidth(wxWindow* w, int px, bool within) {
+    static const char* const kWords[] = {"Split", "number", "for", "the", "keyboard", "layout", "of",
+                                         "instrument", "with", "a", "long", "name"};
+    wxClientDC dc(w);
+    dc.SetFont(w->GetFont());
+    wxString text = kWords[0], next = text;
+    for (size_t i = 1; dc.GetTextExtent(next).x <= px; ++i) {
+        text = next;
+        next = text + " " + kWords[i % std::size(kWords)];
+    }
+    return within ? text : next;
+}
+
+}  // namespace
+
+TEST_F(DialogLayoutTest, ACaptionSetAtRunTimeKeepsTheControlsInsideAndTheDialogOnTheScreen) {
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    const struct {
+        const char* what;
+        UINT dialog;
+        Opener open;
+        int control;
+        // How wide the new caption is: a few pixels short of the control's
+        // own width (whole as bare text, not with a check box's mark or a
+        // button's border), or wider than the screen.
+        bool longerThanTheScreen;
+    } cases[] = {
+        {"split label", IDD_SPLIT_EDITOR, Modal<CSplitEditorDlg>(), IDC_SPLIT_LABEL, true},
+        {"organizer's message", IDD_SAMPLE_ORGANIZER, Modal<CSampleOrganizerDlg>(), IDC_ORG_STATUS, true},
+        {"MIDI mapper's warning", IDD_MIDI_MAPPER, Modal<CMidiMapperDlg>(), IDC_MAPPER_WARNING, true},
+        {"check box", IDD_SPLIT_EDITOR, Modal<CSplitEditorDlg>(), IDC_SPLIT_AUTO, false},
+        {"push button", IDD_SPLIT_EDITOR, Modal<CSplitEditorDlg>(), IDC_SPLIT_ORGANIZER, false},
+        {"radio button", IDD_PATTERNS_FORMATTER, Modal<CPatternsFormatterDlg>(), IDC_FORMAT_16, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t logged = ToolkitMessageCount();
+        bool checked = false;
+        c.open([&](CDialog& d) {
+            ASSERT_EQ(d.GetTemplateId(), c.dialog);
+            auto* top = dynamic_cast<wxDialog*>(ToolkitOf(&d));
+            wxWindow* control = ToolkitOf(d.GetDlgItem(c.control));
+            ASSERT_NE(top, nullptr);
+            ASSERT_NE(control, nullptr);
+            // Near the screen's right and bottom edges, where growing takes
+            // the dialog off the screen unless it is put back.
+            top->Move(work.x + work.width - top->GetSize().x - 4, work.y + work.height - top->GetSize().y - 4);
+            top->Show();
+            PumpMessages(60);
+
+            const wxString caption = c.longerThanTheScreen ? CaptionOfWidth(control, work.width + 40, false)
+                                                           : CaptionOfWidth(control, control->GetSize().x - 3, true);
+            d.SetDlgItemText(c.control, caption.utf8_string());
+            PumpMessages(60);
+
+            const wxRect client(wxPoint(0, 0), top->GetClientSize());
+            for (wxWindow* w : top->GetChildren()) {
+                if (!w->IsShown() || w->IsTopLevel()) continue;
+                SCOPED_TRACE(Describe(w));
+                EXPECT_TRUE(Contains(client, w->GetRect())) << "out of the client area " << client.width << "x"
+                                                            << client.height;
+            }
+            EXPECT_TRUE(Contains(work, top->GetScreenRect()))
+                << "off the screen: " << top->GetScreenRect().x << "," << top->GetScreenRect().y << " "
+                << top->GetSize().x << "x" << top->GetSize().y;
+
+            GtkWidget* label = LabelOf(control);
+            ASSERT_NE(label, nullptr);
+            wxClientDC dc(control);
+            dc.SetFont(control->GetFont());
+            const int text = dc.GetTextExtent(caption).x;
+            const GtkAllocation shown = Allocation(label);
+            const bool ellipsized = pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label)));
+            if (c.longerThanTheScreen) {
+                // Cut to the room on the screen, its text ending in an
+                // ellipsis.
+                EXPECT_LT(shown.width, text);
+                EXPECT_TRUE(ellipsized) << "cut without an ellipsis";
+            } else {
+                EXPECT_GE(shown.width, text) << "caption cut: " << shown.width << " of " << text;
+                EXPECT_FALSE(ellipsized) << "caption ends in an ellipsis";
+                const GtkAllocation a = Allocation(control->GetHandle());
+                EXPECT_GE(a.width, Least(control->GetHandle()).x) << "narrower than the toolkit's least width";
+            }
+            checked = true;
+        });
+        EXPECT_TRUE(checked);
+        PumpMessages(10);
+        for (const std::string& m : ToolkitMessagesSince(logged)) ADD_FAILURE() << "toolkit logged: " << m;
+    }
 }

@@ -1,8 +1,9 @@
 // The toolkit's file dialog starts in the folder the program asks for, and
 // where it asks for none, in the current folder (the folder relative file
 // names are read in), never in the toolkit's list of recent files. Read off
-// the real file chooser on the screen.
-#include <dlfcn.h>
+// the real file chooser on the screen. A chooser ended right after its name
+// changed, with the next one opened at once, leaves the toolkit nothing to
+// complain of, and neither chooser stays for good.
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,16 +18,11 @@ namespace fs = std::filesystem;
 
 // The folder a shown file chooser displays; empty when it displays none
 // (its list of recent files).
-std::string ChooserFolder(void* chooser) {
-    using GetFolder = char* (*)(void*);
-    using Free = void (*)(void*);
-    static const auto getFolder = reinterpret_cast<GetFolder>(::dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
-    static const auto free = reinterpret_cast<Free>(::dlsym(RTLD_DEFAULT, "g_free"));
-    if (!getFolder || !free) return "?";
-    char* folder = getFolder(chooser);
+std::string ChooserFolder(GtkWindow* chooser) {
+    char* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
     if (!folder) return "";
     std::string out = folder;
-    free(folder);
+    g_free(folder);
     return out;
 }
 
@@ -43,7 +39,6 @@ private:
 using FileDialogTest = GuiTest;
 
 TEST_F(FileDialogTest, StartsInTheFolderAskedForElseInTheCurrentFolder) {
-    ASSERT_TRUE(native::Available());
     const fs::path here = dir_ / "here", samples = dir_ / "samples", songs = dir_ / "songs";
     for (const fs::path& p : {here, samples, songs}) fs::create_directories(p);
     SetFileDialogHandler(nullptr);  // the toolkit's own dialog
@@ -88,6 +83,83 @@ TEST_F(FileDialogTest, StartsInTheFolderAskedForElseInTheCurrentFolder) {
         std::error_code ec;
         EXPECT_TRUE(fs::equivalent(*shown, c.folder, ec)) << *shown << " is not " << c.folder;
     }
+}
+
+// The toolkit's file choosers that still exist, shown or hidden.
+int FileChoosersAlive() {
+    int n = 0;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) n += GTK_IS_FILE_CHOOSER_DIALOG(l->data) ? 1 : 0;
+    g_list_free(all);
+    return n;
+}
+
+// The toolkit's chooser inside a chooser dialog, the object its delayed
+// callback works on; null when there is none.
+GtkWidget* ChooserWidgetIn(GtkWidget* dialog) {
+    struct Search {
+        static void Visit(GtkWidget* widget, gpointer found) {
+            GtkWidget*& out = *static_cast<GtkWidget**>(found);
+            if (out) return;
+            if (GTK_IS_FILE_CHOOSER_WIDGET(widget)) out = widget;
+            else if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Visit, found);
+        }
+    };
+    GtkWidget* found = nullptr;
+    gtk_container_forall(GTK_CONTAINER(dialog), Search::Visit, &found);
+    return found;
+}
+
+// True once every ended chooser is gone, the messages pumped meanwhile; false
+// when one is still there after ten seconds.
+bool ChoosersGone() {
+    for (int waited = 0; waited < 10000 && FileChoosersAlive() > 0; waited += 50) PumpMessages(50);
+    return FileChoosersAlive() == 0;
+}
+
+// The toolkit acts on a change of a chooser's name field 150 ms later, on
+// that chooser, and cancels that only when the chooser is finally freed: a
+// chooser destroyed sooner while something else still holds it (the
+// chooser's own file operations in progress do) has the callback work on
+// its destroyed lists. The first chooser here is held so, renamed and closed
+// in one go, and the second opens as soon as the first has ended, so that the
+// callback comes due while the second runs. Neither ends in a critical
+// message of the toolkit (which fails the test), and both are gone a moment
+// after, none kept until a next chooser opens or the program ends.
+TEST_F(FileDialogTest, AChooserEndedAsItsNameChangedAndTheNextOpenedAtOnceLeaveNoComplaint) {
+    SetFileDialogHandler(nullptr);  // the toolkit's own dialog
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    CurrentFolder current(dir_);
+
+    CFileDialog first(false, "wav", "Song.wav", OFN_HIDEREADONLY, "Wave files (*.wav)|*.wav||");
+    first.m_title = "First chooser";
+    GtkWidget* held = nullptr;
+    {
+        native::Prober prober([&] {
+            const auto d = native::Find("First chooser");
+            if (!d) return false;
+            held = ChooserWidgetIn(GTK_WIDGET(d->window));
+            if (held) g_object_ref(held);
+            gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d->window), "Other.wav");
+            native::Close(*d);
+            return true;
+        });
+        EXPECT_EQ(first.DoModal(), IDCANCEL);
+    }
+    ASSERT_NE(held, nullptr) << "no chooser found in the first dialog";
+    CFileDialog second(false, "wav", "Next.wav", OFN_HIDEREADONLY, "Wave files (*.wav)|*.wav||");
+    second.m_title = "Second chooser";
+    {
+        native::Prober prober([&] {
+            const auto d = native::Find("Second chooser");
+            if (d) native::Close(*d);
+            return d.has_value();
+        });
+        EXPECT_EQ(second.DoModal(), IDCANCEL);
+    }
+    // The choosers go, the toolkit's callback on the first run meanwhile.
+    EXPECT_TRUE(ChoosersGone()) << "an ended chooser is kept";
+    g_object_unref(held);
 }
 
 }  // namespace

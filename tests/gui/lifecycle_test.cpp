@@ -352,3 +352,58 @@ TEST_F(LifecycleTest, AChosenOutputDeviceAndItsResponseTimeComeBackAtTheNextStar
     EXPECT_TRUE(boxes.empty());
     g_deviceCount = 0;
 }
+
+namespace {
+
+// Tells on its error output what its exit work did.
+class ReportingApp : public TracingApp {
+public:
+    explicit ReportingApp(std::vector<std::string>& trace) : TracingApp(trace), trace_(trace) {}
+    int ExitInstance() override {
+        trace_.clear();
+        const int rc = TracingApp::ExitInstance();
+        std::string steps;
+        for (const std::string& s : trace_) steps += (steps.empty() ? "" : ", ") + s;
+        std::fprintf(stderr, "exit work: %s.\n", steps.c_str());
+        return rc;
+    }
+
+private:
+    std::vector<std::string>& trace_;
+};
+
+}  // namespace
+
+// The main window goes while a loop runs inside the message loop (here a
+// modal dialog's, which the quit came through): the message loop could end
+// only after that one, which need not ever end, and the code under it would
+// return into windows that are gone. The program ends at once instead, after
+// the whole exit work, with the application's exit code.
+using LifecycleDeathTest = LifecycleTest;
+
+TEST_F(LifecycleDeathTest, AQuitFromALoopInsideTheMessageLoopEndsTheProgramAfterItsExitWork) {
+    // The program runs in a process started afresh, with a connection of its
+    // own to the display.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    songFiles["_default_.mcs"] = DocIoResult::Ok;
+    auto runAndQuitFromADialog = [this] {
+        ReportingApp app(trace);
+        if (!Start(app)) std::_Exit(90);
+        app.m_exitCode = 3;
+        SetModalDialogHandler(nullptr);  // the dialog runs its own loop
+        AfxCallAfter([&app] {
+            CDialog box(IDD_STEPS_PER_BEAT, nullptr);
+            AfxCallAfter([&app, &box] {
+                if (auto* frame = dynamic_cast<CFrameWnd*>(app.m_pMainWnd)) frame->ExecuteCommand(ID_APP_EXIT);
+                box.EndDialog(IDCANCEL);
+            });
+            box.DoModal();
+            std::fprintf(stderr, "the program ran on after its main window went\n");
+            std::_Exit(91);
+        });
+        app.Run();
+        std::_Exit(92);
+    };
+    EXPECT_EXIT(runAndQuitFromADialog(), ::testing::ExitedWithCode(3),
+                "exit work: priority normal, CloseAudioDevice, CloseMidiIn, CloseMidiOut, timeEndPeriod 1, help quit\\.");
+}

@@ -6,12 +6,11 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cstdlib>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/native_windows.h"
 
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
@@ -213,39 +212,30 @@ TEST_F(MenuTest, AltSOpensTheSampleOrganizerNotTheSoundsMenuAndAltPPreferences) 
 
 namespace {
 
-// The few widget-library calls the recent-file rows are read with, looked up
-// in the library the test process has loaded already.
-template <typename F>
-F GtkFn(const char* name) {
-    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
-}
-
 // The text a menu row shows (its mnemonic mark taken out, as drawn).
 std::string ShownText(wxMenuItem* item) {
-    static const auto child = GtkFn<void* (*)(void*)>("gtk_bin_get_child");
-    static const auto text = GtkFn<const char* (*)(void*)>("gtk_label_get_text");
-    void* label = item && item->GetMenuItem() ? child(item->GetMenuItem()) : nullptr;
-    const char* t = label ? text(label) : nullptr;
+    GtkWidget* label = item && item->GetMenuItem() ? gtk_bin_get_child(GTK_BIN(item->GetMenuItem())) : nullptr;
+    const char* t = label ? gtk_label_get_text(GTK_LABEL(label)) : nullptr;
     return t ? t : "";
 }
 
-bool Mapped(void* widget) {
-    static const auto mapped = GtkFn<int (*)(void*)>("gtk_widget_get_mapped");
-    return widget && mapped(widget) != 0;
+// How wide a text is drawn in a menu row's label, in its font, in pixels.
+int TextWidth(wxMenuItem* item, const std::string& text) {
+    GtkWidget* label = item && item->GetMenuItem() ? gtk_bin_get_child(GTK_BIN(item->GetMenuItem())) : nullptr;
+    if (!label) return 0;
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, text.c_str());
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    return width;
 }
 
+bool Mapped(GtkWidget* widget) { return widget && gtk_widget_get_mapped(widget); }
+
 // Where a shown widget lies on the screen: x, y, width, height.
-std::array<int, 4> ScreenBox(void* widget) {
-    struct Allocation {
-        int x, y, width, height;
-    } a{};
-    static const auto allocation = GtkFn<void (*)(void*, Allocation*)>("gtk_widget_get_allocation");
-    static const auto window = GtkFn<void* (*)(void*)>("gtk_widget_get_window");
-    static const auto origin = GtkFn<void (*)(void*, int*, int*)>("gdk_window_get_origin");
-    allocation(widget, &a);
-    int ox = 0, oy = 0;
-    if (void* w = window(widget)) origin(w, &ox, &oy);
-    return {ox + a.x, oy + a.y, a.width, a.height};
+std::array<int, 4> ScreenBox(GtkWidget* widget) {
+    const wxRect r = native::ScreenRect(widget);
+    return {r.x, r.y, r.width, r.height};
 }
 
 }  // namespace
@@ -280,8 +270,13 @@ TEST_F(MenuTest, RecentFileRowsShowShortenedPathsAndOpenTheirFile) {
     ASSERT_TRUE(openFileMenu());
     EXPECT_EQ(ShownText(row(0)), "1 " + ampersand);
     EXPECT_EQ(ShownText(row(1)), "2 /home/…/Late_Night Jam.mcs");
-    // As wide as its other rows need, not as the whole path.
-    EXPECT_LT(ScreenBox(file->m_menu)[2], 400);
+    // As wide as its other rows need, not as the whole path: narrower than the
+    // whole path's row text alone, and wide enough for the shortened one.
+    const int menuWidth = ScreenBox(file->m_menu)[2];
+    const int wholeWidth = TextWidth(row(1), "2 " + longPath);
+    ASSERT_GT(wholeWidth, 0);
+    EXPECT_LT(menuWidth, wholeWidth);
+    EXPECT_GE(menuWidth, TextWidth(row(1), ShownText(row(1))));
     // Its number opens the second row's file.
     trace.clear();
     ASSERT_EQ(std::system("xdotool key 2"), 0);

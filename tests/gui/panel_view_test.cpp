@@ -166,6 +166,36 @@ TEST_F(PanelViewTest, TheAboutBoxScrollsItsCreditsAndClosesOnAClick) {
     EXPECT_TRUE(rowsMatchAfter882);
 }
 
+// The box's own timer, run by the toolkit's main loop: every tick the box
+// handled copies the strip from the row the ticks before it reached (tick n
+// shows rows n - 1 to n + 222) and leaves the offset at n. The ticks are
+// counted as the box handles them, so a late tick on a loaded machine counts
+// when it comes; a tick that moved two rows, none, or drew nothing shows.
+TEST_F(PanelViewTest, EveryTickOfTheAboutBoxsOwnTimerMovesTheCreditsUpOneRow) {
+    constexpr int kTicks = 30;
+    struct CountingAbout : CAboutDlg {
+        int ticks = 0;
+        std::vector<std::string> wrong;  // the ticks after which the box was not as the count says
+        void OnTimer(UINT id) override {
+            CAboutDlg::OnTimer(id);
+            if (id != kCreditsTimerId) return;
+            ++ticks;
+            const bool drawn = Shows(DrawSurface(), 32, 64, 230, 224, IDB_CREDITS, 0, ticks - 1);
+            if (g_creditsOffset != ticks || !drawn)
+                wrong.push_back("tick " + std::to_string(ticks) + ": offset " + std::to_string(g_creditsOffset) +
+                                (drawn ? "" : ", the strip not shown from row " + std::to_string(ticks - 1)));
+        }
+    } dlg;
+    dialogScripts.push_back([&](CDialog& d) {
+        d.ShowWindow(SW_SHOW);
+        for (int i = 0; i < 3000 && dlg.ticks < kTicks; ++i) PumpMessages(10);
+        d.OnLButtonDown(0, CPoint(150, 20));
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_GE(dlg.ticks, kTicks) << "the box's timer stopped";
+    EXPECT_EQ(dlg.wrong, std::vector<std::string>{});
+}
+
 // Shown on the screen, the box's timer copies the credits into its window and
 // the copy is presented as it is: the paint handler, which covers the window
 // with the background picture, does not run for it.

@@ -1,6 +1,9 @@
 // The sample organizer run through scripts: its rows and totals, the loop
 // slider, Add (several files, the full store, quick-load), Replace, Remove
 // with its in-use question, and Help.
+#include <optional>
+#include <utility>
+
 #include "tests/gui/sample_fixture.h"
 
 namespace {
@@ -162,6 +165,49 @@ TEST_F(SampleDialogTest, ReplaceWithTheNameOfAnotherSampleReloadsThatOne) {
     EXPECT_EQ(g_sampleLength[5].load(), 3000u);
     EXPECT_EQ(g_sampleData[2].load()[1], 9);
     EXPECT_EQ(g_sampleCount.load(), 7u);
+}
+
+// Whenever the selected row's cells are written again the loop slider shows
+// that sample's loop point over its length, as when the row is chosen; a
+// row written for another sample leaves it where it is.
+TEST_F(SampleDialogTest, TheLoopSliderFollowsTheSelectedRowWhenItsCellsAreWrittenAgain) {
+    const struct {
+        const char* name;
+        const char* file;  // the file chosen for Replace
+        uint32_t frames;
+        std::optional<std::pair<uint32_t, uint32_t>> loop;  // its "smpl" loop, start and end
+        int selected;
+        int slider;        // before Replace: the selected sample's loop point over its length
+        Cells row;         // the selected row after Replace
+        int sliderAfter;   // loop point / length x 500,000, truncated
+    } cases[] = {
+        {"44,100 frames looping at 1,000 replaced by 22,050 frames without a loop", "new.wav", 22050, {}, 0,
+         11337, {"new.wav", "43k", "C-3", "22050"}, 500000},
+        {"replaced by 22,050 frames looping from 5,512", "new.wav", 22050, std::pair{5512u, 22049u}, 0, 11337,
+         {"new.wav", "43k", "C-3", "5512"}, 124988},
+        {"a file named as the other sample reloads that one", "big.wav", 22050, {}, 1, 125000,
+         {"half.wav", "1k", "C-4", "250"}, 125000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSong();
+        AddSample("big.wav", 44100, 1000, 48);
+        AddSample("half.wav", 1000, 250, 48);
+        file_fixture::WaveParams w;
+        w.rate = 22050;
+        w.values.assign(c.frames, 100);
+        w.loop = c.loop;
+        filePicks = {WriteBytes(c.file, file_fixture::WaveBytes(w))};
+        answers = {IDYES};  // reload the sample of that name
+        RunOrganizer([&](CSampleOrganizerDlg& o) {
+            o.m_sampleList.SetItemState(c.selected, LVIS_SELECTED, LVIS_SELECTED);
+            EXPECT_EQ(o.m_loopSlider.GetPos(), c.slider);
+            o.ClickButton(IDC_ORG_REPLACE);
+            EXPECT_EQ(Row(o, c.selected), c.row);
+            EXPECT_EQ(o.m_loopSlider.GetPos(), c.sliderAfter) << "the slider stayed where it was";
+            o.PressEscape();
+        });
+    }
 }
 
 TEST_F(SampleDialogTest, RemoveAsksOnlyWhenATestedOscillatorUsesTheSample) {

@@ -1,20 +1,22 @@
 // The select-command dialog on the virtual display: its rows as the display
 // shows them, the descriptions after the tabs in one column at the list's
-// tab stop, the row selected on entry (the extended commands included), the
-// row selected last returned however the dialog closes, and its place and
-// size beside the grid cursor in both layouts.
-#include <dlfcn.h>
-
+// tab stop (or past the widest text before the tabs), every row whole, the
+// row selected on entry (the extended commands included), the row selected
+// last returned however the dialog closes, and its place and size beside the
+// grid cursor in both layouts.
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/window.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <set>
 #include <string>
-#include <type_traits>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/native_windows.h"
 #include "tests/xvfb_screen.h"
 
 #include "platform/resources.h"
@@ -24,61 +26,40 @@
 
 namespace {
 
-// The toolkit calls (from the toolkit library the program has loaded) that
-// tell where the list's tree view drew a row on the screen.
-struct ToolkitRect {
-    int x, y, width, height;
-};
-struct TreeCalls {
-    void* (*getColumn)(void*, int) = nullptr;
-    void (*backgroundArea)(void*, void*, void*, ToolkitRect*) = nullptr;
-    void* (*binWindow)(void*) = nullptr;
-    int (*windowOrigin)(void*, int*, int*) = nullptr;
-    int (*windowWidth)(void*) = nullptr;
-    int (*windowHeight)(void*) = nullptr;
-    void* (*pathFromString)(const char*) = nullptr;
-    void (*freePath)(void*) = nullptr;
-    bool ok = false;
+// Where the list's tree view drew a row on the screen; empty while the row is
+// not wholly in view.
+wxRect RowOnScreen(wxListBox* list, int row) {
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(list->m_treeview, 0);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle area{};
+    gtk_tree_view_get_background_area(list->m_treeview, path, column, &area);
+    gtk_tree_path_free(path);
+    GdkWindow* bin = gtk_tree_view_get_bin_window(list->m_treeview);
+    int x = 0, y = 0;
+    gdk_window_get_origin(bin, &x, &y);
+    if (area.y < 0 || area.y + area.height > gdk_window_get_height(bin)) return {};
+    return {x + area.x, y + area.y, area.width, area.height};
+}
 
-    static const TreeCalls& Get() {
-        static const TreeCalls calls = [] {
-            TreeCalls c;
-            auto find = [](auto& fn, const char* name) {
-                fn = reinterpret_cast<std::decay_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
-                return fn != nullptr;
-            };
-            c.ok = find(c.getColumn, "gtk_tree_view_get_column") &&
-                   find(c.backgroundArea, "gtk_tree_view_get_background_area") &&
-                   find(c.binWindow, "gtk_tree_view_get_bin_window") &&
-                   find(c.windowOrigin, "gdk_window_get_origin") && find(c.windowWidth, "gdk_window_get_width") &&
-                   find(c.windowHeight, "gdk_window_get_height") &&
-                   find(c.pathFromString, "gtk_tree_path_new_from_string") && find(c.freePath, "gtk_tree_path_free");
-            return c;
-        }();
-        return calls;
-    }
-    // Where the list drew a row, on the screen; empty while the row is not
-    // wholly in view.
-    wxRect RowOnScreen(wxListBox* list, int row) const {
-        void* column = getColumn(list->m_treeview, 0);
-        void* path = pathFromString(std::to_string(row).c_str());
-        ToolkitRect area{};
-        backgroundArea(list->m_treeview, path, column, &area);
-        freePath(path);
-        void* bin = binWindow(list->m_treeview);
-        int x = 0, y = 0;
-        windowOrigin(bin, &x, &y);
-        if (area.y < 0 || area.y + area.height > windowHeight(bin)) return {};
-        return {x + area.x, y + area.y, area.width, area.height};
-    }
-    // The screen column just right of the rows' visible part.
-    int VisibleRight(wxListBox* list) const {
-        void* bin = binWindow(list->m_treeview);
-        int x = 0, y = 0;
-        windowOrigin(bin, &x, &y);
-        return x + windowWidth(bin);
-    }
-};
+// A row's height (all are alike).
+int RowHeight(wxListBox* list) {
+    GtkTreePath* path = gtk_tree_path_new_first();
+    GdkRectangle area{};
+    gtk_tree_view_get_background_area(list->m_treeview, path, gtk_tree_view_get_column(list->m_treeview, 0), &area);
+    gtk_tree_path_free(path);
+    return area.height;
+}
+
+// The height of the rows' visible part.
+int VisibleHeight(wxListBox* list) { return gdk_window_get_height(gtk_tree_view_get_bin_window(list->m_treeview)); }
+
+// The screen column just right of the rows' visible part.
+int VisibleRight(wxListBox* list) {
+    GdkWindow* bin = gtk_tree_view_get_bin_window(list->m_treeview);
+    int x = 0, y = 0;
+    gdk_window_get_origin(bin, &x, &y);
+    return x + gdk_window_get_width(bin);
+}
 
 // The screen once the toolkit has done what it was asked to: two pictures in
 // a row alike where `where` says, and `where` the same for both (a list
@@ -112,6 +93,19 @@ struct InkColumns {
         for (int x = std::max(from, 0); x < int(dark.size()); ++x)
             if (dark[size_t(x)]) return x;
         return -1;
+    }
+    // The first dark column after the widest gap of light columns between
+    // ink at or after `from`; -1 when there is no gap.
+    int FirstDarkAfterWidestGap(int from) const {
+        int light = 0, widest = 0, after = -1;
+        for (int x = FirstDark(from); x >= 0 && x < int(dark.size()); ++x) {
+            if (!dark[size_t(x)]) ++light;
+            else {
+                if (light > widest) widest = light, after = x;
+                light = 0;
+            }
+        }
+        return after;
     }
     // The first dark column after a gap of at least `gap` light columns that
     // follows ink at or after `from`; -1 when there is none.
@@ -191,9 +185,13 @@ protected:
     std::unique_ptr<Session> session_;
 };
 
-TEST_F(SelectCommandTest, TheDescriptionsStandInOneColumnAtTheTabStop) {
-    const TreeCalls& tree = TreeCalls::Get();
-    ASSERT_TRUE(tree.ok) << "toolkit calls not found";
+// At every desktop font (the test runs at 8 to 12 points): the descriptions
+// after the tabs stand in one column, at the list's first default stop where
+// every row's text before its tab ends before that stop, else just past the
+// widest such text; the extended commands' descriptions, which follow two
+// blanks instead of a tab, start within two blanks of that column; every row
+// reads whole, clear of the scroll bar; and the list shows whole rows only.
+TEST_F(SelectCommandTest, TheDescriptionsStandInOneColumnAndReadWhole) {
     g_curCommand = 0;  // the selected row, drawn light on dark, has no tab
     Run([&](CSelectCommandDlg& d) {
         EXPECT_EQ(d.GetWindowText(), "Select command");
@@ -209,18 +207,25 @@ TEST_F(SelectCommandTest, TheDescriptionsStandInOneColumnAtTheTabStop) {
         const wxFont font = list->GetFont();
         // The default stops: every 32 dialog units, 8 average characters.
         const int stop = DialogUnitsToPixelsX(32);
-        // Every row with a tab begins " cmd. '": its text starts where the
+        // The widest text before a tab, and where the column must start.
+        int widest = 0;
+        for (const char* text : kCommandListTexts)
+            if (const char* tab = std::strchr(text, '\t'))
+                widest = std::max(widest, list->GetTextExtent(wxString::FromUTF8(text, size_t(tab - text))).x);
+        const int blank = list->GetTextExtent(" ").x;
+        // Every row but the first begins " cmd. '": its text starts where the
         // first dark pixel lies, less the ink offset of those letters.
         const int cmdInk = InkOffset(font, " cmd. '");
         // Within " cmd. 'T' " no gap is as wide as the four blanks that
         // begin each description.
         const int gap = list->GetTextExtent("    ").x;
         std::set<int> columns;
+        std::map<int, int> extended;  // row -> where its description starts
         for (int row = 1; row < kCommandListRows; ++row) {
             const std::string text = kCommandListTexts[row];
             SCOPED_TRACE(testing::Message() << "row " << row << ": " << text);
             list->SetFirstItem(row);
-            const auto [screen, band] = SettledScreen([&] { return tree.RowOnScreen(list, row); });
+            const auto [screen, band] = SettledScreen([&] { return RowOnScreen(list, row); });
             ASSERT_FALSE(band.IsEmpty()) << "row not in view";
             ASSERT_GT(screen.width, 0) << "no picture of the display";
             const InkColumns ink = ColumnsOf(band.width, band.height,
@@ -228,20 +233,46 @@ TEST_F(SelectCommandTest, TheDescriptionsStandInOneColumnAtTheTabStop) {
             // The whole row shows, clear of the scroll bar.
             int last = int(ink.dark.size()) - 1;
             while (last >= 0 && !ink.dark[size_t(last)]) --last;
-            EXPECT_LE(band.x + last, tree.VisibleRight(list) - 16) << "row cut";
-            const size_t tab = text.find('\t');
-            if (tab == std::string::npos) continue;  // the extended commands: no tab
+            EXPECT_LE(band.x + last, VisibleRight(list) - 16) << "row cut";
             const int first = ink.FirstDark(0);
-            const int description = ink.FirstDarkAfterGap(first, gap);
             ASSERT_GE(first, 0);
-            ASSERT_GT(description, first);
             const int textStart = first - cmdInk;
+            const size_t tab = text.find('\t');
+            if (tab == std::string::npos) {
+                // The extended commands: the description after two blanks,
+                // the widest gap of the row.
+                const int description = ink.FirstDarkAfterWidestGap(first);
+                ASSERT_GT(description, first);
+                const std::string words = text.substr(text.find("'  ") + 3);
+                extended[row] = description - InkOffset(font, wxString::FromUTF8(words)) - textStart;
+                continue;
+            }
+            const int description = ink.FirstDarkAfterGap(first, gap);
+            ASSERT_GT(description, first);
             const int column = description - InkOffset(font, wxString::FromUTF8(text.substr(tab + 1)));
-            EXPECT_EQ(column - textStart, stop) << "the description starts " << column - textStart
-                                                << " px after the row's text, the stop is " << stop;
-            columns.insert(column);
+            // (The text after the tab begins with four blanks.)
+            if (widest < stop) {
+                EXPECT_EQ(column - textStart, stop)
+                    << "the description starts " << column - textStart << " px after the row's text, the stop is "
+                    << stop;
+            } else {
+                EXPECT_GE(column - textStart, widest) << "the text before the tab is " << widest << " px wide";
+                EXPECT_LE(column - textStart, widest + 1) << "the text before the tab is " << widest << " px wide";
+            }
+            columns.insert(column - textStart);
         }
-        EXPECT_EQ(columns.size(), 1u) << "the descriptions start at " << columns.size() << " places";
+        ASSERT_EQ(columns.size(), 1u) << "the descriptions start at " << columns.size() << " places";
+        // The words of the others' descriptions, after their four blanks.
+        const int words = *columns.begin() + gap;
+        for (const auto& [row, start] : extended)
+            EXPECT_LE(std::abs(start - words), 2 * blank)
+                << "row " << row << ": the description's words start at " << start << " px, the others' at "
+                << words;
+        // Whole rows: the rows' part of the list is a whole number of rows.
+        const int rowHeight = RowHeight(list);
+        ASSERT_GT(rowHeight, 0);
+        EXPECT_EQ(VisibleHeight(list) % rowHeight, 0)
+            << "the list shows " << VisibleHeight(list) << " px of rows " << rowHeight << " px tall";
         d.PressEscape();
     });
 }

@@ -40,7 +40,6 @@ void Press(const Dialog& d, const std::string& key) {
 }
 
 TEST_F(SampleDialogTest, TheStereoQuestionAsksLeftOrRightAndImportsThatChannel) {
-    ASSERT_TRUE(native::Available());
     file_fixture::WaveParams w;
     w.channels = 2;
     for (int i = 0; i < 8; ++i) w.values.insert(w.values.end(), {int16_t(i + 1), int16_t(-(i + 1))});

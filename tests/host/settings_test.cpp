@@ -309,8 +309,9 @@ TEST_F(SettingsTest, DevicesAndPortsAreFoundByName) {
 
 // Settings written while both kinds of entry of an output were listed under
 // its bare name hold that name for either kind; the stored buffer size, a
-// latency index for a DirectSound-style entry and at least 1,024 frames for a
-// waveOut-style one, finds the kind again. Names of the present list are
+// latency index (0 to 23) for a DirectSound-style entry and at least 1,024
+// frames for a waveOut-style one, finds the kind again; a value that is
+// neither leaves the entry the name names. Names of the present list are
 // found as they are.
 TEST_F(SettingsTest, AnOutputsBareNameFindsTheKindItsBufferSizeBelongsTo) {
     const std::vector<std::pair<std::string, int>> list = {
@@ -331,6 +332,8 @@ TEST_F(SettingsTest, AnOutputsBareNameFindsTheKindItsBufferSizeBelongsTo) {
         {"system", "22", 4, 22},
         {"system", "0", 4, 0},
         {"system", "23", 4, 23},
+        {"system", "24", 1, 24},     // past the latency table: not an index
+        {"system", "1023", 1, 1023},
         {"system", "1024", 1, 1024},
         {"system", "-1", 1, -1},
         {"system", nullptr, 1, 11025},

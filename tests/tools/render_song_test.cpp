@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/data/file_fixture.h"
@@ -19,7 +20,11 @@ protected:
     int Run(const std::string& name, const std::string& options = "", void (*patch)(Bytes&) = nullptr) {
         Bytes bytes = SaveSongBytes();
         if (patch != nullptr) patch(bytes);
-        const std::string song = WriteTempFile(name + ".mcs", bytes);
+        return RunOn(WriteTempFile(name + ".mcs", bytes), name, options);
+    }
+
+    // Runs the tool on a song file, into name.wav (whose path wave keeps).
+    int RunOn(const std::string& song, const std::string& name, const std::string& options = "") {
         wave = TempPath(name + ".wav");
         const std::string errors = TempPath(name + ".err");
         const std::string command =
@@ -61,7 +66,7 @@ TEST_F(RenderSongTest, WaveLengthFollowsTheSongsTempo) {
     }
 }
 
-TEST_F(RenderSongTest, BadEmptyAndEndlessSongsFail) {
+TEST_F(RenderSongTest, BadAndEmptySongsFail) {
     ShortSong(120);
     g_songOrder[0] = kOrderEnd;
     EXPECT_EQ(Run("empty"), 1);
@@ -73,19 +78,6 @@ TEST_F(RenderSongTest, BadEmptyAndEndlessSongsFail) {
     EXPECT_EQ(Run("new"), 1);
     EXPECT_NE(stderrText.find("infinite loop"), std::string::npos) << stderrText;
 
-    // An end behind the jump back: the writer stores the list up to its first
-    // mark, so the file is patched into 0, jump to 0, end.
-    ShortSong(120);
-    g_songOrder[1] = 0;
-    g_songOrder[2] = kOrderEnd;
-    EXPECT_EQ(Run("endless", "--max-blocks 4", [](Bytes& b) {
-                  ASSERT_EQ(GetU32(&b[520]), 3u);
-                  b[524 + 1] = kOrderJump;
-                  b[524 + 3 + 1] = 0;
-              }),
-              1);
-    EXPECT_NE(stderrText.find("infinite loop"), std::string::npos) << stderrText;
-    EXPECT_EQ(ReadFileBytes(wave).size(), 44 + 4 * 32768u);
 
     const std::string garbage = WriteTempFile("garbage.mcs", Bytes{'M', 'C', 'F', 'm', 't', '1', '\r', '\n', 1, 2});
     const std::string command = std::string(MC_TOOLS_DIR) + "/render_song " + garbage + " " + TempPath("g.wav") +
@@ -94,6 +86,52 @@ TEST_F(RenderSongTest, BadEmptyAndEndlessSongsFail) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const Bytes err = ReadFileBytes(TempPath("g.err"));
     EXPECT_NE(std::string(err.begin(), err.end()).find("Unsupported song format or invalid file!"), std::string::npos);
+}
+
+// --max-blocks N gives up on a song not ended after N blocks, whether it would
+// end later or never: exit 1, a message that names the bound (not the
+// infinite loop, which the song need not have), and no cut-off file, not even
+// one that was there before.
+TEST_F(RenderSongTest, ASongNotEndedAtTheBlockBoundLeavesNoFile) {
+    const std::string shipped = std::string(MC_SOURCE_DIR) + "/songs/_default_.mcs";
+    const struct {
+        const char* what;
+        const char* bound;
+        std::string song;  // a file to render; empty: the patched endless song
+    } cases[] = {
+        // An end behind a jump back: the writer stores the list up to its
+        // first mark, so the file is patched into 0, jump to 0, end.
+        {"endless", "4", ""},
+        // The shipped demo ends with STOP, some seconds on.
+        {"shipped", "5", shipped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string options = std::string("--max-blocks ") + c.bound;
+        WriteTempFile(std::string(c.what) + ".wav", Bytes(100, 7));  // a file of that name before
+        int status = -1;
+        if (c.song.empty()) {
+            ShortSong(120);
+            g_songOrder[1] = 0;
+            g_songOrder[2] = kOrderEnd;
+            status = Run(c.what, options, [](Bytes& b) {
+                ASSERT_EQ(GetU32(&b[520]), 3u);
+                b[524 + 1] = kOrderJump;
+                b[524 + 3 + 1] = 0;
+            });
+        } else {
+            status = RunOn(c.song, c.what, options);
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(stderrText.find(std::string("had not ended after ") + c.bound + " blocks"), std::string::npos)
+            << stderrText;
+        EXPECT_EQ(stderrText.find("infinite loop"), std::string::npos) << stderrText;
+        EXPECT_FALSE(std::filesystem::exists(wave)) << "a cut-off song was left in " << wave;
+    }
+
+    // Without the bound the shipped song renders whole.
+    ASSERT_EQ(RunOn(shipped, "shipped-whole"), 0) << stderrText;
+    EXPECT_GT(ReadFileBytes(wave).size(), 44 + 5 * 32768u);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 // Exits 0 when the file was written; 1 with the message on stderr when the song
 // cannot be read, has no data or no end, does not end within the song-block
 // bound (N blocks of 8,192 frames; by default the longest song the order list
-// holds without a loop), or the
-// file cannot be written; 2 on a usage error.
+// holds without a loop, past which the song loops for ever), or the file
+// cannot be written; 2 on a usage error. A song cut off at the bound leaves no
+// file behind.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -79,6 +80,13 @@ int main(int argc, char** argv) {
     if (!CheckSongExportable()) return 1;
 
     const ExportResult result = ExportSong(wavePath, nullptr, maxBlocks);
+    if (result == ExportResult::kCapReached) {
+        std::fprintf(stderr,
+                     "render_song: the song had not ended after %u blocks of 8,192 frames (--max-blocks %u); "
+                     "no file written\n",
+                     maxBlocks, maxBlocks);
+        return 1;
+    }
     if (result != ExportResult::kDone) return 1;
     std::printf("%s: %u kilobytes, %.3f s\n", wavePath.c_str(), g_exportKilobytes.load(), g_exportElapsedMs / 1000.0);
     return 0;

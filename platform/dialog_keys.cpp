@@ -1,0 +1,85 @@
+// The keys a dialog takes before its controls: the top-level window's first
+// look at Return and Enter (and at Escape while a field composes), its key
+// hook for Escape, and the text field that knows when an input method
+// composes in it.
+#include "platform/dialog_keys.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/dialog.h"
+#include "platform/wx_bridge.h"
+
+namespace {
+
+// A text field that knows whether an input method is composing in it.
+class BridgeEdit : public wxTextCtrl {
+public:
+    BridgeEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos, const wxSize& size, long style)
+        : wxTextCtrl(parent, id, text, pos, size, style) {
+        // The toolkit's entry (one line) or text view (several) tells each
+        // change of the text being composed (empty once it is committed or
+        // dropped).
+        g_signal_connect(GetConnectWidget(), "preedit-changed", G_CALLBACK(PreeditChanged), this);
+    }
+    bool Composing() const { return composing_; }
+    // A key for the input method alone; false when it does not take it.
+    bool GiveToInputMethod(GdkEventKey* key) {
+        GtkWidget* text = GetConnectWidget();
+        return IsMultiLine() ? gtk_text_view_im_context_filter_keypress(GTK_TEXT_VIEW(text), key)
+                             : gtk_entry_im_context_filter_keypress(GTK_ENTRY(text), key);
+    }
+
+private:
+    static void PreeditChanged(GtkWidget*, const char* preedit, gpointer self) {
+        static_cast<BridgeEdit*>(self)->composing_ = preedit != nullptr && *preedit != '\0';
+    }
+    bool composing_ = false;
+};
+
+// Every event of the dialog's top-level window, before the window passes a
+// key on to its focused control: Return and Enter without Shift, Ctrl or Alt
+// go to the dialog first, as a dialog manager takes them before any control.
+// (Passed on, a list box takes Return as a double click of its row and the
+// dialog never hears of it.) Escape while an input method composes in the
+// focused field goes to that input method alone, which drops the
+// composition: the window's key hook would take it as the dialog's.
+gboolean DialogEventFirst(GtkWidget*, GdkEvent* event, gpointer window) {
+    if (event == nullptr || event->type != GDK_KEY_PRESS) return FALSE;
+    const GdkEventKey& key = event->key;
+    if (key.keyval == GDK_KEY_Escape) {
+        auto* field = dynamic_cast<BridgeEdit*>(wxWindow::FindFocus());
+        return field != nullptr && field->Composing() && field->GiveToInputMethod(&event->key);
+    }
+    if ((key.state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return FALSE;
+    if (key.keyval != GDK_KEY_Return && key.keyval != GDK_KEY_KP_Enter && key.keyval != GDK_KEY_ISO_Enter) return FALSE;
+    auto* d = dynamic_cast<CDialog*>(static_cast<BridgeDialog*>(window)->owner);
+    return d != nullptr && d->TakeEnterKey();
+}
+
+}  // namespace
+
+wxTextCtrl* NewDialogEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos, const wxSize& size,
+                          long style) {
+    return new BridgeEdit(parent, id, text, pos, size, style);
+}
+
+bool InputMethodComposes(const wxWindow* w) {
+    const auto* e = dynamic_cast<const BridgeEdit*>(w);
+    return e != nullptr && e->Composing();
+}
+
+void BindDialogKeys(BridgeDialog* window, CDialog* dialog) {
+    g_signal_connect(window->GetHandle(), "event", G_CALLBACK(DialogEventFirst), window);
+    window->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_ESCAPE) {
+            dialog->PressEscape();
+            return;
+        }
+        // Return and Enter come here only when the top-level window's first
+        // look at them (DialogEventFirst) left them to the focused control.
+        if ((e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) && !e.HasAnyModifiers() &&
+            dialog->TakeEnterKey())
+            return;
+        e.Skip();
+    });
+}

@@ -1,0 +1,137 @@
+# An assistive client (as a screen reader or a test tool is) reading the
+# running program through the accessibility bus: the rows of the Edit menu;
+# the menu opened and "Format patterns..." chosen through the row's action; the
+# dialog's controls read while it is open; Escape pressed in it; the menu read
+# again. Prints what it read, one line a step; on a step that fails it says
+# which on stderr and exits 1.
+#
+# Run by tests/app/accessibility_test.cpp with Debian's own python3 (the one
+# python3-pyatspi belongs to), DISPLAY and the test's private session bus set.
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+PROGRAM = "morvelcanopy"
+MAIN_TITLE = "MorvelCanopy I - Untitled"
+DIALOG_TITLE = "MorvelCanopy I patterns formatter"
+# Generous: the test machine may be a loaded two-core one.
+WAIT_S = 60
+
+
+def fail(step, why):
+    print(f"{step}: {why}", file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(step, what):
+    """What `what` returns once it is something; a read that fails (an object
+    gone while windows come and go) is tried again until the time is up."""
+    end = time.monotonic() + WAIT_S
+    why = f"not within {WAIT_S} s"
+    while True:
+        try:
+            found = what()
+            if found:
+                return found
+        except Exception as e:  # the bus says why: a timeout, an object gone
+            why = f"not within {WAIT_S} s: {e}"
+        if time.monotonic() > end:
+            fail(step, why)
+        time.sleep(0.1)
+
+
+def children(acc):
+    return [c for c in (acc.getChildAtIndex(i) for i in range(acc.childCount)) if c is not None]
+
+
+def find(acc, test):
+    if test(acc):
+        return acc
+    for c in children(acc):
+        found = find(c, test)
+        if found is not None:
+            return found
+    return None
+
+
+def program():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == PROGRAM:
+            return app
+    return None
+
+
+def window(app, title):
+    return next((w for w in children(app) if w.name == title), None)
+
+
+def rows(menu):
+    """The menu's rows: a separator as "-", a greyed row with " (greyed)"."""
+    out = []
+    for row in children(menu):
+        if row.getRole() == pyatspi.ROLE_SEPARATOR:
+            out.append("-")
+            continue
+        greyed = not row.getState().contains(pyatspi.STATE_ENABLED)
+        out.append(row.name + (" (greyed)" if greyed else ""))
+    return out
+
+
+def controls(dialog):
+    """Every control of a dialog with a name, as role: name, in tree order."""
+    out = []
+
+    def walk(acc):
+        if acc.name and acc is not dialog:
+            out.append(f"{acc.getRoleName()}: {acc.name}")
+        for c in children(acc):
+            walk(c)
+
+    walk(dialog)
+    return out
+
+
+def act(step, acc):
+    try:
+        action = acc.queryAction()
+        done = action.nActions > 0 and action.doAction(0)
+    except Exception as e:
+        fail(step, e)
+    if not done:
+        fail(step, f"'{acc.name}' took no action")
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
+
+
+app = wait_for("the program on the accessibility bus", program)
+frame = wait_for("the main window", lambda: window(app, MAIN_TITLE))
+edit = wait_for(
+    "the Edit menu", lambda: find(frame, lambda a: a.getRole() == pyatspi.ROLE_MENU and a.name == "Edit"))
+print("Edit:", "|".join(wait_for("reading the Edit menu", lambda: rows(edit))))
+
+# Opened with a click where the client says the menu is (its own action would
+# pop the menu up with no event behind it, which the toolkit warns of), then
+# the row chosen through its action.
+box = wait_for("the Edit menu's place", lambda: edit.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+xdotool("mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1")
+row = wait_for("the row Format patterns...", lambda: find(edit, lambda a: a.name == "Format patterns..."))
+wait_for("the Edit menu showing", lambda: row.getState().contains(pyatspi.STATE_SHOWING))
+print("Edit open:", "|".join(wait_for("reading the open Edit menu", lambda: rows(edit))))
+act("choosing Format patterns...", row)
+
+dialog = wait_for("the patterns formatter", lambda: window(app, DIALOG_TITLE))
+print("Dialog:", "|".join(wait_for("the patterns formatter's controls", lambda: controls(dialog))))
+
+ids = wait_for("the formatter's window", lambda: xdotool("search", "--onlyvisible", "--name", f"^{DIALOG_TITLE}$"))
+xdotool("windowfocus", "--sync", ids[0], "key", "Escape")
+wait_for("the patterns formatter closing on Escape", lambda: window(app, DIALOG_TITLE) is None)
+print("Closed")
+
+edit = wait_for(
+    "the Edit menu again",
+    lambda: find(window(app, MAIN_TITLE), lambda a: a.getRole() == pyatspi.ROLE_MENU and a.name == "Edit"))
+print("Edit again:", "|".join(wait_for("reading the Edit menu again", lambda: rows(edit))))

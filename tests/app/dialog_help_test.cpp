@@ -1,0 +1,252 @@
+// Help from the real program's dialogs, on its own virtual display and JACK
+// server: each dialog with a Help button opens the help viewer at the
+// dialog's page and answers beside it, the viewer answers beside the dialog
+// (its search runs), both close, the main window's menus work on, and a quit
+// ends the process and takes its JACK clients with it. A quit pressed as soon
+// as the main window shows on a first start, while the first-run help is
+// being built, ends the program without a complaint of the toolkit.
+#include <set>
+
+#include "data/sample_store.h"
+#include "data/song_file.h"
+#include "platform/resources.h"
+#include "res/resource_ids.h"
+#include "shared/samples.h"
+#include "tests/app/program_fixture.h"
+#include "tests/data/file_fixture.h"
+#include "tests/live_audio/midi_peer.h"
+
+#include <X11/Xlib.h>  // last: its macros (None, Status, ...) clash with other headers
+
+namespace {
+
+void Click(int x, int y) { Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
+
+// Asks a window to close as a window manager's close box does (the virtual
+// display has no window manager): the delete-window message of the window
+// manager's protocol.
+void CloseAsTheWindowManager(const std::string& window) {
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::stoul(window);
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, e.xclient.window, False, NoEventMask, &e);
+    XCloseDisplay(display);  // sends what is queued
+}
+
+// Where a push button of a dialog's template is on the screen: the dialog's
+// window holds the template's area, however the desktop's font scales it.
+// Down, rows scale alike. Across, edges move right where controls need more
+// while a push button keeps its own width: from its left edge, or from its
+// right edge where that is a group box's (and so the buttons left of it on
+// its row). The point a quarter of its width in from its left edge lies on
+// one placed from the left; on one placed from the right, the point a tenth
+// of its width in from its right edge, measured from the dialog's right edge
+// (the room right of the box, scaled as the whole dialog, is at least what
+// the layout gives it).
+bool PointOnButton(const std::string& dialog, UINT templateId, const std::string& text, int& x, int& y) {
+    const DialogResource* res = FindDialogResource(templateId);
+    if (!res) return false;
+    auto endsWithABox = [res](const ControlResource& b) {
+        for (const ControlResource& o : res->controls)
+            if (o.kind == ControlKind::GroupBox && o.x <= b.x && o.x + o.cx == b.x + b.cx) return true;
+        return false;
+    };
+    const WindowGeometry g = GeometryOf(dialog);
+    for (const ControlResource& c : res->controls)
+        if (c.text == text) {
+            bool fromRight = false;
+            for (const ControlResource& b : res->controls)
+                if ((b.kind == ControlKind::PushButton || b.kind == ControlKind::DefPushButton) && b.y == c.y &&
+                    b.cy == c.cy && b.x >= c.x && endsWithABox(b))
+                    fromRight = true;
+            const int right = res->cx - (c.x + c.cx);
+            x = fromRight ? g.x + g.width - (10 * right + c.cx) * g.width / (10 * res->cx)
+                          : g.x + (4 * c.x + c.cx) * g.width / (4 * res->cx);
+            y = g.y + (2 * c.y + c.cy) * g.height / (2 * res->cy);
+            return g.width > 0;
+        }
+    return false;
+}
+
+// The help viewer's window showing the page of that title; empty when none
+// shows it within ms.
+std::string HelpShowing(const std::string& page, int ms = 10000) {
+    std::string window;
+    WaitFor([&] { return !(window = FindWindow("^Morvel Canopy Help - " + page + "$")).empty(); }, ms);
+    return window;
+}
+
+// The viewer's search page and its field, from the viewer's top left corner
+// (the toolkit's own layout of the viewer at the display's font).
+constexpr int kSearchTabX = 200, kSearchTabY = 60, kSearchFieldX = 125, kSearchFieldY = 103;
+// The book's contents page mentions MIDI and comes first in the book: a
+// search for it shows that page.
+constexpr const char* kSearchedWord = "MIDI";
+constexpr const char* kFirstHitPage = "Morvel Canopy Help";
+
+class DialogHelpTest : public ProgramTest {
+protected:
+    // The clients on the program's server, but for the server's own and the
+    // instrument's.
+    std::set<std::string> Clients() const {
+        std::set<std::string> clients;
+        std::istringstream in(Shell("JACK_DEFAULT_SERVER=" + jack_.Name() + " jack_lsp 2>/dev/null"));
+        for (std::string port; std::getline(in, port);) {
+            const std::string client = port.substr(0, port.find(':'));
+            if (client != "system" && client != "keys") clients.insert(client);
+        }
+        return clients;
+    }
+    // The default song with one short sample, which the sample split editor
+    // needs (without a sample it opens the organizer instead), saved as name
+    // in the work folder.
+    fs::path SongWithASample(const std::string& name) {
+        std::ifstream in(fs::path(MC_SOURCE_DIR) / "songs" / "_default_.mcs", std::ios::binary);
+        const file_fixture::Bytes song((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(file_fixture::LoadSongBytes(song));
+        SampleBlock block = SampleBlock::Allocate(1000);
+        for (uint32_t i = 0; i < 1000; ++i) block.data()[i] = int16_t((i % 100) * 300 - 15000);
+        EXPECT_TRUE(InstallSample(0, std::move(block), 0));
+        g_sampleName[0] = "saw.wav";
+        g_sampleRootKey[0] = 48;
+        g_sampleCount = 1;
+        const file_fixture::Bytes saved = file_fixture::SaveSongBytes();
+        ReleaseAllSamples();
+        const fs::path path = root_ / "work" / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(saved.data()),
+                                                     std::streamsize(saved.size()));
+        return path;
+    }
+};
+
+// How long a dialog may take to open: the MIDI mapper lays out its 16 lists
+// slowly, the more so in the sanitizers' builds on a loaded machine.
+constexpr int kOpening = 60000;
+
+// A dialog with a Help button: opened with keys on the main window, or with
+// a button of the dialog so opened.
+struct HelpfulDialog {
+    const char* keys;
+    UINT templateId;
+    const char* page;     // the title of its help page
+    UINT openerId = 0;    // the dialog whose button opens it, if any
+    const char* opener = "";
+};
+
+}  // namespace
+
+TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram) {
+    ASSERT_FALSE(jack_.Name().empty()) << "the test needs jackd";
+    // An instrument on the program's server, for its MIDI ports to open on.
+    ::setenv("JACK_DEFAULT_SERVER", jack_.Name().c_str(), 1);
+    MidiPeer keys("keys");
+    ::unsetenv("JACK_DEFAULT_SERVER");
+    ASSERT_TRUE(keys.Running());
+    const fs::path song = SongWithASample("sampled.mcs");
+    Start(root_ / "work", {song.filename().string()});
+    std::string main;
+    ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - sampled.mcs$")).empty(); }, 20000));
+    const std::set<std::string> clients = {"Morvel Canopy", "Morvel Canopy MIDI In", "Morvel Canopy MIDI Out"};
+    ASSERT_TRUE(WaitFor([&] { return Clients() == clients; }, 10000)) << "the program's clients did not register";
+    // The first start's help is open before the first dialog.
+    ASSERT_FALSE(HelpShowing("Getting started", 20000).empty());
+
+    const HelpfulDialog dialogs[] = {
+        {"alt+s", IDD_SAMPLE_ORGANIZER, "The sample organizer"},
+        {"alt+l", IDD_SPLIT_EDITOR, "Sample splits"},
+        {"alt+e", IDD_EFFECTS, "The effects"},
+        {"alt+p", IDD_PREFERENCES, "Preferences"},
+        {"alt+m", IDD_MIDI_MAPPER, "The MIDI mapper"},
+        {"alt+m", IDD_MIDI_CONTROLLERS, "MIDI controllers", IDD_MIDI_MAPPER, "Controllers"},
+    };
+    int row = 0;
+    for (const HelpfulDialog& d : dialogs) {
+        const std::string title = "^" + FindDialogResource(d.templateId)->caption + "$";
+        SCOPED_TRACE(title);
+        std::string opener, dialog;
+        Press(main, d.keys);
+        int x = 0, y = 0;
+        if (d.openerId) {
+            const std::string openerTitle = "^" + FindDialogResource(d.openerId)->caption + "$";
+            ASSERT_TRUE(WaitFor([&] { return !(opener = FindWindow(openerTitle)).empty(); }, kOpening));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // laid out and drawn
+            ASSERT_TRUE(PointOnButton(opener, d.openerId, d.opener, x, y));
+            Click(x, y);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !(dialog = FindWindow(title)).empty(); }, kOpening))
+            << "the dialog did not open: the main window did not take " << d.keys;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // laid out and drawn
+
+        // Its Help button opens the viewer at its page.
+        int helpX = 0, helpY = 0;
+        ASSERT_TRUE(PointOnButton(dialog, d.templateId, "Help", helpX, helpY));
+        Click(helpX, helpY);
+        std::string help = HelpShowing(d.page);
+        ASSERT_FALSE(help.empty()) << "the Help button did not show the dialog's help page";
+
+        // The viewer answers beside the dialog: a search shows its first hit.
+        const WindowGeometry viewer = GeometryOf(help);
+        Click(viewer.x + kSearchTabX, viewer.y + kSearchTabY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Click(viewer.x + kSearchFieldX, viewer.y + kSearchFieldY);
+        Shell("xdotool windowfocus --sync " + help + " key --delay 30 ctrl+a type --delay 30 " + kSearchedWord);
+        Shell("xdotool key Return");
+        EXPECT_FALSE(HelpShowing(kFirstHitPage).empty()) << "the viewer's search did not run beside the dialog";
+
+        // The dialog answers beside the viewer: its Help button shows its page
+        // again, and Escape closes it.
+        Click(helpX, helpY);
+        EXPECT_FALSE(HelpShowing(d.page).empty()) << "the dialog's Help button did nothing after the search";
+        Press(dialog, "Escape");
+        EXPECT_TRUE(WaitFor([&] { return FindWindow(title).empty(); }, 10000)) << "Escape did not close the dialog";
+        if (!opener.empty()) {
+            Press(opener, "Escape");
+            EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + FindDialogResource(d.openerId)->caption + "$").empty(); },
+                                10000));
+        }
+        // Every other dialog finds the viewer still open from the one before.
+        if (row++ % 2 == 1) {
+            CloseAsTheWindowManager(FindWindow("^Morvel Canopy Help - "));
+            EXPECT_TRUE(WaitFor([] { return FindWindow("^Morvel Canopy Help - ").empty(); }, 10000))
+                << "the viewer did not close";
+        }
+        if (HasFailure()) break;
+    }
+
+    // The main window's menus work on: File, Song information.
+    ASSERT_TRUE(ChooseFromMenu(main, "alt+f", "i"));
+    std::string info;
+    EXPECT_TRUE(WaitFor([&] { return !(info = FindWindow("^MorvelCanopy I$")).empty(); }, 10000))
+        << "the menu's Song information did nothing";
+    if (!info.empty()) {
+        ASSERT_TRUE(Dismiss(info));
+    }
+
+    // A quit ends the process, and its clients leave the server.
+    Press(main, "ctrl+q");
+    EXPECT_EQ(WaitExit(10000), 0) << "the program is still running after a quit";
+    EXPECT_TRUE(WaitFor([&] { return Clients().empty(); }, 5000)) << "the program's JACK clients stayed";
+}
+
+// On a first start the viewer is built while the main window comes up: a
+// quit as soon as the main window shows ends the program cleanly (the
+// fixture fails the test on any complaint of the toolkit).
+TEST_F(DialogHelpTest, AQuitWhileTheFirstRunHelpIsBuiltEndsTheProgramWithoutAComplaint) {
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        fs::remove_all(root_ / "config");
+        fs::create_directories(root_ / "config");
+        Start(fs::path(MC_SOURCE_DIR) / "songs");
+        std::string main;
+        ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - Untitled$")).empty(); }, 20000));
+        Press(main, "ctrl+q");
+        EXPECT_EQ(WaitExit(10000), 0);
+        EXPECT_EQ(ToolkitComplaints(), "");
+    }
+}
