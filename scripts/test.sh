@@ -8,7 +8,21 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# As many jobs as processors, or as whole processors of time the machine's
+# control group may use where that is less (a container may see more
+# processors than its share: tests with deadlines then run many times slower).
 jobs=$(nproc)
+cgroup=$(sed -n 's/^0:://p' /proc/self/cgroup 2>/dev/null || true)
+if [ -r "/sys/fs/cgroup$cgroup/cpu.max" ]; then
+  read -r quota period < "/sys/fs/cgroup$cgroup/cpu.max"
+elif [ -r /sys/fs/cgroup/cpu/cpu.cfs_quota_us ]; then
+  quota=$(cat /sys/fs/cgroup/cpu/cpu.cfs_quota_us) period=$(cat /sys/fs/cgroup/cpu/cpu.cfs_period_us)
+fi
+if [[ ${quota:-max} =~ ^[0-9]+$ && ${period:-0} -gt 0 ]]; then
+  share=$(( (quota + period - 1) / period ))
+  if [ "$share" -lt "$jobs" ]; then jobs=$share; fi
+fi
+echo "== $jobs jobs =="
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1
 
