@@ -172,6 +172,7 @@ public:
             for (uint32_t i = 0; i < 2 * 128 + kQueueMarginFrames; ++i) RelaxedStore(queue_[i], 0u);
             qTail_.store(2 * 128 + kQueueMarginFrames, std::memory_order_release);
             produced_ = 2 * 128 + kQueueMarginFrames;
+            filling_ = true;
             pump_ = std::thread([this] { PumpLoop(); });
         }
         stream_->Start();
@@ -236,6 +237,19 @@ public:
         }
         uint32_t head = qHead_.load(std::memory_order_relaxed);
         const uint32_t avail = qTail_.load(std::memory_order_acquire) - head;
+        // The queue starts primed for 128-frame periods. A server with longer
+        // periods gets silence, and takes nothing, until the queue holds its
+        // target for them once: taking a period from a queue that cannot yet
+        // hold it would leave it short of the next periods, while the pump
+        // makes up for the lack only slowly.
+        if (filling_) {
+            lastPullFrames_.store(frames, std::memory_order_relaxed);
+            if (avail < std::min(2 * frames + kQueueMarginFrames, kQueueFrames)) {
+                std::memset(dst, 0, static_cast<size_t>(frames) * 4);
+                return;
+            }
+            filling_ = false;
+        }
         const uint32_t n = std::min(avail, frames);
         for (uint32_t i = 0; i < n; ++i) dst[i] = RelaxedLoad(queue_[(head + i) % kQueueFrames]);
         qHead_.store(head + n, std::memory_order_release);
@@ -377,6 +391,7 @@ private:
     std::atomic<uint64_t> consumed_{0};
     std::atomic<uint64_t> lastPullFrames_{0};
     std::atomic<uint64_t> queueUnderruns_{0};
+    bool filling_ = false;  // Pull's own, set by Play before the stream starts
 };
 
 class DirectSoundObject final : public IDirectSound {

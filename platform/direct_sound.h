@@ -10,8 +10,9 @@
 // server periods and a margin. The cursor so advances with the audio the server
 // actually takes, smoothly even when the server's periods are longer or shorter
 // than the buffer's halves, late or bunched; no period is skipped or played
-// twice. A notification position is signalled when the cursor reaches it, and
-// at Play for a position the cursor starts on.
+// twice. The server hears silence until the queue first holds its target. A
+// notification position is signalled when the cursor reaches it, and at Play
+// for a position the cursor starts on.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,21 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# As many jobs as processors, or as whole processors of time the machine's
+# control group may use where that is less (a container may see more
+# processors than its share: tests with deadlines then run many times slower).
 jobs=$(nproc)
+cgroup=$(sed -n 's/^0:://p' /proc/self/cgroup 2>/dev/null || true)
+if [ -r "/sys/fs/cgroup$cgroup/cpu.max" ]; then
+  read -r quota period < "/sys/fs/cgroup$cgroup/cpu.max"
+elif [ -r /sys/fs/cgroup/cpu/cpu.cfs_quota_us ]; then
+  quota=$(cat /sys/fs/cgroup/cpu/cpu.cfs_quota_us) period=$(cat /sys/fs/cgroup/cpu/cpu.cfs_period_us)
+fi
+if [[ ${quota:-max} =~ ^[0-9]+$ && ${period:-0} -gt 0 ]]; then
+  share=$(( (quota + period - 1) / period ))
+  if [ "$share" -lt "$jobs" ]; then jobs=$share; fi
+fi
+echo "== $jobs jobs =="
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1
 
@@ -33,29 +47,31 @@ cmake --build build-asan -j"$jobs"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TSAN=ON -DMC_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build build-tsan -j"$jobs"
 
-# The live audio tests play on a JACK server of their own. It must run before
-# the test processes start, since they list the audio devices once.
+# The live MIDI and platform tests of every tree play on a JACK server of
+# their own. It must run before the test processes start, since they list the
+# audio devices once. Its periods are 1,024 frames: a server without real-time
+# scheduling on a busy machine runs shorter ones late again and again, losing
+# the MIDI of each late period, and the thread sanitizer makes each process
+# callback several times slower still (scripts/measure_audio.sh measures the
+# smallest buffers on a 128-frame server). The live output tests and the
+# program tests start servers of their own (tests/jack_server.h).
 source scripts/jack-dummy.sh
 jack_name="mc-ci-$$"
 export JACK_DEFAULT_SERVER="$jack_name" MC_REQUIRE_JACK=1
-start_jack "$jack_name" 128 build/jackd.log
+start_jack "$jack_name" 1024 build/jackd.log
 
 echo "== tests (sanitizers) =="
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 bash scripts/fuzz.sh
 
 echo "== tests (thread sanitizer) =="
-# Its own JACK server with 1,024-frame periods: the sanitizer makes each process
-# callback several times slower, too slow for 128 frames. The two tests that
-# send through the MIDI library's JACK output to a test client stay out: under
-# the sanitizer those messages never reach the client (they do in the other
-# trees); the MIDI delivery and sender threads run under it in the platform and
-# host tests, and the program's MIDI through JACK in the live MIDI tests.
-jack_tsan="mc-ci-tsan-$$"
-start_jack "$jack_tsan" 1024 build-tsan/jackd.log
-# The checker's options (TSAN_OPTIONS) come with each test, from CMakeLists.txt.
-JACK_DEFAULT_SERVER="$jack_tsan" \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '^(MidiJack|KnobMidiJack)\.'
+# The two tests that send through the MIDI library's JACK output to a test
+# client stay out: under the sanitizer those messages never reach the client
+# (they do in the other trees); the MIDI delivery and sender threads run under
+# it in the platform and host tests, and the program's MIDI through JACK in the
+# live MIDI tests. The checker's options (TSAN_OPTIONS) come with each test,
+# from CMakeLists.txt.
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '^(MidiJack|KnobMidiJack)\.'
 
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -70,7 +70,7 @@ bool CSplitEditorDlg::OnInitDialog() {
     m_sampleList.InsertColumn(0, "Sample", LVCFMT_LEFT, 128);
     m_sampleList.InsertColumn(1, "Size", LVCFMT_LEFT, 48);
     FillSampleList();
-    for (int row = 0; row < kSplitKeyRows; ++row) m_keyList.InsertItem(row, g_noteNames[kSplitFirstKey + row].data());
+    for (int row = 0; row < kSplitKeyRows; ++row) m_keyList.InsertItem(row, std::string(g_noteNames[kSplitFirstKey + row].data(), 3));
     RefreshSplitList();
     m_keyList.Scroll(kSplitListScroll);
 
@@ -108,7 +108,7 @@ void CSplitEditorDlg::RefreshSplitList() {
         m_keyList.SetItemState(row, 0, LVIS_SELECTED);
         const int i = EntryIndex(row);
         const int32_t sample = RelaxedLoad(g_splitSample[i]);
-        m_keyList.SetItemText(row, 0, g_noteNames[kSplitFirstKey + row].data());
+        m_keyList.SetItemText(row, 0, std::string(g_noteNames[kSplitFirstKey + row].data(), 3));
         m_keyList.SetItemText(row, 1,
                               sample >= 0 && static_cast<uint32_t>(sample) < count ? g_sampleName[sample] : "");
         m_keyList.SetItemText(row, 2, TransposeText(RelaxedLoad(g_splitTranspose[i])));

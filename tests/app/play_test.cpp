@@ -42,22 +42,45 @@ TEST_F(ProgramTest, PlayStopFromTheFileMenuMovesTheReadoutAndThePlayRow) {
     EXPECT_EQ(ChangedPixels(before, still, viewX, viewY, kLedReadout), 0);
     EXPECT_EQ(ChangedPixels(before, still, viewX, viewY, kGrid), 0);
 
-    // File menu, fifth row: "Play / Stop".
+    // File menu, fifth row: "Play / Stop". A busy machine (or the thread
+    // checker) can hold the program off the processor for a second or more:
+    // each move is waited for, up to twenty seconds.
     ASSERT_TRUE(ChooseFromMenu(main, "alt+f", "Down Down Down Down Return"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ScreenShot playing = ReadScreen();
-    EXPECT_GT(ChangedPixels(still, playing, viewX, viewY, kGrid), 0) << "the grid did not show the play row";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    ScreenShot later = ReadScreen();
-    EXPECT_GT(ChangedPixels(playing, later, viewX, viewY, kLedReadout), 0) << "the readout stood still";
-    EXPECT_GT(ChangedPixels(playing, later, viewX, viewY, kGrid), 0) << "the play row stood still";
+    ScreenShot playing;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            playing = ReadScreen();
+            return ChangedPixels(still, playing, viewX, viewY, kGrid) > 0;
+        },
+        20000))
+        << "the grid did not show the play row";
+    ScreenShot later;
+    bool readoutMoved = false, rowMoved = false;
+    WaitFor(
+        [&] {
+            later = ReadScreen();
+            readoutMoved = readoutMoved || ChangedPixels(playing, later, viewX, viewY, kLedReadout) > 0;
+            rowMoved = rowMoved || ChangedPixels(playing, later, viewX, viewY, kGrid) > 0;
+            return readoutMoved && rowMoved;
+        },
+        20000);
+    EXPECT_TRUE(readoutMoved) << "the readout stood still";
+    EXPECT_TRUE(rowMoved) << "the play row stood still";
 
-    // Play / Stop again stops it.
+    // Play / Stop again stops it: once the stop shows, two pictures 600 ms
+    // apart read the same.
     ASSERT_TRUE(ChooseFromMenu(main, "alt+f", "Down Down Down Down Return"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ScreenShot stopped = ReadScreen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(ChangedPixels(stopped, ReadScreen(), viewX, viewY, kLedReadout), 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            ScreenShot now = ReadScreen();
+            const bool still = ChangedPixels(stopped, now, viewX, viewY, kLedReadout) == 0;
+            stopped = std::move(now);
+            return still;
+        },
+        20000))
+        << "the readout still moved after Play / Stop";
 
     Press(main, "ctrl+q");
     EXPECT_EQ(WaitExit(10000), 0);

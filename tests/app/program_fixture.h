@@ -1,5 +1,6 @@
 // The real program started as a user starts it, on the test's own virtual
-// display and, where the machine has one, a JACK server with the dummy driver;
+// display and, where the machine has one, a JACK server with the dummy driver
+// (tests/jack_server.h);
 // xdotool finds its windows and presses its keys, the display's frame buffer
 // (Xvfb's -fbdir, named by MC_XVFB_FBDIR) shows what it drew, and what it
 // printed on its error output is kept (and shown when a test fails); an
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/jack_server.h"
 #include "tests/xvfb_screen.h"
 
 namespace fs = std::filesystem;
@@ -77,47 +79,6 @@ inline bool WaitFor(const std::function<bool()>& done, int ms) {
     }
     return done();
 }
-
-// A JACK server with the dummy driver for the program's audio output, when
-// the machine has one. Name() is empty when there is no server; Failure()
-// tells why one that was started did not come up (what it printed).
-class JackServer {
-public:
-    JackServer() {
-        if (Shell("command -v jackd").empty()) return;
-        const std::string name = "mc-app-" + std::to_string(::getpid());
-        const std::string log = (fs::temp_directory_path() / (name + "-jackd.log")).string();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen(log.c_str(), "w", stderr);
-            ::execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "44100", "-p", "512",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        if (Shell("JACK_DEFAULT_SERVER=" + name + " timeout 10 jack_wait -w -t 10 >/dev/null 2>&1 && echo up") == "up") {
-            name_ = name;
-        } else {
-            std::ifstream in(log);
-            failure_ = "jackd did not start: " +
-                       std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-        fs::remove(log);
-    }
-    ~JackServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return name_; }
-    const std::string& Failure() const { return failure_; }
-
-private:
-    std::string name_, failure_;
-    pid_t pid_ = -1;
-};
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -249,7 +210,9 @@ protected:
         return n;
     }
 
-    JackServer jack_;
+    // The program's audio output plays on a server of the test's own, where
+    // the machine has jackd; it ends with the test program.
+    JackServer jack_{"mc-app-" + std::to_string(::getpid()), 512};
     fs::path root_;
     pid_t pid_ = -1;
 };

@@ -2,10 +2,20 @@
 // seconds through a waveOut-style and a DirectSound-style device (notify and
 // poll paths) and recorded through the server; a connection made to the
 // program's output ports kept, with their names, when the device is opened
-// again. Needs a JACK server running
-// before the process starts (the CI set-up starts one with the dummy driver at
-// 44,100 Hz and 128 frames); without one the tests are skipped, unless
-// MC_REQUIRE_JACK is set, when they fail.
+// again.
+//
+// The tests play on a JACK server of their own (tests/jack_server.h) with the
+// dummy driver at 44,100 Hz and 1,024-frame periods: on a busy machine a
+// server without real-time scheduling runs shorter periods late again and
+// again, and each late period spoils the take. Without jackd the tests are
+// skipped, unless MC_REQUIRE_JACK is set, when they fail.
+//
+// Each take is judged only when the machine left it alone (see Play): a take
+// during which the server reported an xrun, or the machine held a processor
+// off for a stall long enough to make a buffer late, is played again; one in
+// which the server names the program's own client late, or the program
+// counts a late buffer of its own, while the machine stalled nothing, is the
+// program's fault and fails at once.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <pthread.h>
@@ -18,6 +28,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +43,7 @@
 #include "shared/message_box.h"
 #include "shared/render_call.h"
 #include "shared/settings.h"
+#include "tests/jack_server.h"
 
 namespace {
 
@@ -102,15 +115,37 @@ void ConnectRecorder(const std::string& clientName) {
 
 int16_t Left(uint32_t w) { return static_cast<int16_t>(w & 0xFFFF); }
 
+// The server's period: long enough that a busy machine runs it on time (at
+// 128 frames, 2.9 ms, with other work on two processors, most takes had an
+// xrun of the server's own).
+constexpr int kServerPeriod = 1024;
+
+// The tests' own server, started before the first client of the process
+// opens and left to end with the process; why the tests cannot play, when
+// jackd is there but the server or the recorder did not come up.
+JackServer* g_server = nullptr;
+std::string g_setupFailure;
+
 class LiveOutputTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const std::string pid = std::to_string(getpid());
+        if (g_server == nullptr) {
+            g_server = new JackServer("mc-live-" + pid, kServerPeriod);
+            // The audio library and the recorder find the server by this name.
+            if (!g_server->Name().empty()) setenv("JACK_DEFAULT_SERVER", g_server->Name().c_str(), 1);
+        }
+        if (g_server->Name().empty()) {
+            g_setupFailure = g_server->Failure();
+            return;
+        }
         auto* r = new Recorder;
         r->name = "mcrec" + pid;
         jack_status_t status;
         r->client = jack_client_open(r->name.c_str(), JackNoStartServer, &status);
         if (r->client == nullptr) {
+            g_setupFailure = "the recorder cannot open a client on " + g_server->Name() + " (status " +
+                             std::to_string(static_cast<int>(status)) + ")";
             delete r;
             return;
         }
@@ -143,8 +178,9 @@ protected:
 
     void SetUp() override {
         if (g_recorder == nullptr) {
-            if (std::getenv("MC_REQUIRE_JACK") != nullptr) FAIL() << "no JACK server to play on";
-            GTEST_SKIP() << "no JACK server running";
+            if (!g_setupFailure.empty()) FAIL() << g_setupFailure;
+            if (std::getenv("MC_REQUIRE_JACK") != nullptr) FAIL() << "jackd not found: no JACK server to play on";
+            GTEST_SKIP() << "no jackd to start a server with";
         }
         SetMessageBoxHandler([](const std::string& text, unsigned, unsigned) {
             ADD_FAILURE() << "message box: " << text;
@@ -170,67 +206,139 @@ protected:
         return -1;
     }
 
-    // Plays the test tone from its start on `entry` for two seconds and returns
-    // what the server received. The server runs without real-time scheduling,
-    // on a machine shared with other work: when it reports an xrun of its own
-    // during the take (a period it failed to run, losing audio in every
-    // client), or when the machine held a thread of the audio threads' priority
-    // off the processor for longer than kStallMs, the take is played again, up
-    // to six times. A path that is late by itself is late in every take.
-    static std::vector<uint32_t> Play(int entry, int32_t responseTime, uint64_t* lateHalves) {
-        std::vector<uint32_t> take;
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            const int before = g_recorder->xruns.load();
-            StallWatch watch;
-            take = PlayOnce(entry, responseTime, lateHalves);
-            const long stallMs = watch.LongestMs();
-            // The server's xrun reports come through its notification thread.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (g_recorder->xruns.load() == before && stallMs < kStallMs) break;
-            std::fprintf(stderr, "server xrun or a %ld ms stall of the machine during the take, playing it again\n",
-                         stallMs);
+    // One take: what the server received while the test tone played from its
+    // start, and what befell it.
+    struct Take {
+        std::vector<uint32_t> frames;
+        int xruns = 0;             // xruns the server reported during the take
+        long stallUs = 0;          // the longest time the machine held a processor off
+        // Buffers the program itself counted late: halves of a DirectSound-style
+        // buffer played before they were filled, and server periods that found
+        // its queue short; server periods that found no waveOut buffer queued.
+        uint64_t lateBuffers = 0;
+        std::string ourClientLate; // the server's log lines that name the program's client late
+    };
+
+    // Plays the test tone on `entry` for `playMs` and returns the recording of
+    // a take that the machine left alone. The server runs without real-time
+    // scheduling, on a machine shared with other work. A take is spoiled, and
+    // played again, up to eight times in all, when the server reported an
+    // xrun of its own in it (a period it ran late, or a client of the test's
+    // own that was late), or when the machine held a processor off for 40 %
+    // of the shortest deadline in play or longer: of the server's period, and
+    // of `deadlineMs`, the time the program has to fill a buffer once it may.
+    // Two such stalls, one on the thread that moves the play cursor and one on
+    // the thread that fills the buffer, still leave the program a fifth of
+    // its deadline. After the last try the test fails for want of a clean
+    // take. In a take the machine left alone, the server naming the program's
+    // client late, or a buffer the program counted late, is the program's
+    // fault: the test fails at once. Returns nothing when the test failed.
+    static std::optional<std::vector<uint32_t>> Play(int entry, int32_t responseTime, uint32_t deadlineMs,
+                                                     int playMs = 2000) {
+        constexpr int kTries = 8;
+        const long periodUs = kServerPeriod * 1000000L / 44100;
+        const long stallLimitUs = std::min<long>(periodUs, deadlineMs * 1000L) * 2 / 5;
+        int xruns = 0;
+        long longestUs = 0;
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            Take take = PlayOnce(entry, responseTime, playMs);
+            xruns += take.xruns;
+            longestUs = std::max(longestUs, take.stallUs);
+            const bool stalled = take.stallUs >= stallLimitUs;
+            if (!stalled && !take.ourClientLate.empty()) {
+                ADD_FAILURE() << "the server found the program's client late in a take with no stall of the machine "
+                              << "(longest " << Ms(take.stallUs) << " ms):\n" << take.ourClientLate;
+                return std::nullopt;
+            }
+            if (!stalled && take.xruns == 0) {
+                if (take.lateBuffers != 0) {
+                    ADD_FAILURE() << "the program counted " << take.lateBuffers
+                                  << " late buffers in a take with no server xrun and no stall of the machine "
+                                  << "(longest " << Ms(take.stallUs) << " ms)";
+                    return std::nullopt;
+                }
+                return std::move(take.frames);
+            }
+            std::fprintf(stderr,
+                         "take %d of %d spoiled by the machine: %d server xruns, longest stall %ld ms "
+                         "(a take is spoiled from %ld ms)%s\n",
+                         attempt, kTries, take.xruns, Ms(take.stallUs), Ms(stallLimitUs),
+                         attempt < kTries ? ", playing it again" : "");
         }
-        return take;
+        ADD_FAILURE() << "no clean take in " << kTries << " tries: " << xruns << " server xruns, longest stall "
+                      << Ms(longestUs) << " ms";
+        return std::nullopt;
     }
 
-    // A stall of the machine this long spoils a take: a quarter of the
-    // shortest half-buffer these tests play (40 ms).
-    static constexpr long kStallMs = 10;
+    static long Ms(long us) { return (us + 500) / 1000; }
 
-    // Measures, on a thread raised as the audio threads are, how much later
-    // than asked for each 1 ms sleep ends while it runs.
+    // Measures, on one thread per processor the process may run on, each
+    // pinned to its processor and raised as the audio threads are, how much
+    // later than asked for each 1 ms sleep ends while it runs: how long the
+    // machine held a thread of the audio threads' priority off that processor
+    // (other processes' threads of that priority or above, the kernel, a
+    // virtual machine's host).
     class StallWatch {
     public:
         StallWatch() {
-            thread_ = std::thread([this] {
-                RaiseCurrentThreadPriority();
-                while (!quit_.load(std::memory_order_relaxed)) {
-                    const auto asked = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-                    std::this_thread::sleep_until(asked);
-                    const long late = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                            std::chrono::steady_clock::now() - asked)
-                                                            .count());
-                    if (late > longest_.load(std::memory_order_relaxed)) longest_.store(late, std::memory_order_relaxed);
-                }
-            });
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            sched_getaffinity(0, sizeof allowed, &allowed);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &allowed)) threads_.emplace_back([this, cpu] { Watch(cpu); });
         }
         ~StallWatch() { Stop(); }
-        long LongestMs() {
+        // The longest stall seen, in microseconds.
+        long LongestUs() {
             Stop();
             return longest_.load(std::memory_order_relaxed);
         }
 
     private:
+        void Watch(int cpu) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            RaiseCurrentThreadPriority();
+            while (!quit_.load(std::memory_order_relaxed)) {
+                const auto asked = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+                std::this_thread::sleep_until(asked);
+                const long late = static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked)
+                        .count());
+                long seen = longest_.load(std::memory_order_relaxed);
+                while (late > seen && !longest_.compare_exchange_weak(seen, late, std::memory_order_relaxed)) {
+                }
+            }
+        }
         void Stop() {
             quit_.store(true, std::memory_order_relaxed);
-            if (thread_.joinable()) thread_.join();
+            for (auto& t : threads_)
+                if (t.joinable()) t.join();
         }
         std::atomic<bool> quit_{false};
         std::atomic<long> longest_{0};
-        std::thread thread_;
+        std::vector<std::thread> threads_;
     };
 
-    static std::vector<uint32_t> PlayOnce(int entry, int32_t responseTime, uint64_t* lateHalves) {
+    // The server's log lines since `from` that name the program's client late.
+    static std::string OurClientLate(size_t from) {
+        std::istringstream log(g_server->Log(from));
+        std::string line, found;
+        const std::string notFinished = "client = " + g_clientName + " was not finished";
+        const std::string finishedAfter = "client " + g_clientName + " finished after";
+        while (std::getline(log, line))
+            if (line.find(notFinished) != std::string::npos || line.find(finishedAfter) != std::string::npos)
+                found += line + "\n";
+        return found;
+    }
+
+    static Take PlayOnce(int entry, int32_t responseTime, int playMs) {
+        Take take;
+        const int xrunsBefore = g_recorder->xruns.load();
+        const size_t logFrom = g_server->LogSize();
+        StallWatch watch;
         g_testSignal = 1;
         g_testToneLevel = 0;
         g_testTonePhase = 0;
@@ -239,27 +347,35 @@ protected:
         g_recorder->count = 0;
         g_recorder->recording = true;
         EXPECT_TRUE(OpenAudioDevice());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-        if (lateHalves != nullptr && g_pSoundBuffer != nullptr)
-            *lateHalves = GetSoundBufferStats(g_pSoundBuffer).lateHalves;
+        std::this_thread::sleep_for(std::chrono::milliseconds(playMs));
+        if (g_pSoundBuffer != nullptr) {
+            const SoundBufferStats stats = GetSoundBufferStats(g_pSoundBuffer);
+            take.lateBuffers = stats.lateHalves + stats.queueUnderruns;
+        }
+        if (g_hWaveOut != nullptr) take.lateBuffers = waveOutUnderruns(g_hWaveOut);
         CloseAudioDevice();
         g_recorder->recording = false;
         g_testSignal = 0;
         const size_t n = g_recorder->count.load();
-        return std::vector<uint32_t>(g_recorder->frames.begin(), g_recorder->frames.begin() + static_cast<long>(n));
+        take.frames.assign(g_recorder->frames.begin(), g_recorder->frames.begin() + static_cast<long>(n));
+        // The server's xrun reports come through its notification thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        take.stallUs = watch.LongestUs();
+        take.xruns = g_recorder->xruns.load() - xrunsBefore;
+        take.ourClientLate = OurClientLate(logFrom);
+        return take;
     }
 
     // The recording holds leading silence of at least `leading` frames, then
     // the engine's test tone from its first frame on: the 640-frame fade-in and
-    // then, without a gap, at least 1.5 s of the steady 440 Hz tone.
-    static void ExpectToneWithoutGap(const std::vector<uint32_t>& rec, uint32_t leading) {
+    // then, without a gap, the steady 440 Hz tone, `compare` frames in all.
+    static void ExpectToneWithoutGap(const std::vector<uint32_t>& rec, uint32_t leading, size_t compare) {
         size_t onset = 0;
         while (onset < rec.size() && rec[onset] == 0) ++onset;
         ASSERT_LT(onset, rec.size()) << "nothing was heard";
         EXPECT_GE(onset, leading) << "leading silence";
 
         // The tone's first two frames are 0 (level 0, then phase 0).
-        const size_t compare = 44100 * 3 / 2;
         ASSERT_GE(rec.size(), onset + compare) << "recording too short";
         std::vector<uint32_t> tone(compare + 2);
         g_testSignal = 1;
@@ -285,19 +401,21 @@ protected:
         EXPECT_EQ(firstMismatch, compare) << "the output differs from the tone (gap or repeat) at frame "
                                           << firstMismatch << " after the onset";
 
-        // Level and frequency from the recording alone, after the fade-in:
-        // amplitude 0x50000000 / 2^18 = 5,120; 440 cycles a second.
+        // Level and frequency from the recording alone, after the fade-in, over
+        // the whole half seconds that follow it: amplitude 0x50000000 / 2^18 =
+        // 5,120; 440 cycles a second.
         int peak = 0;
         int crossings = 0;
         const size_t from = onset + 640;
-        const size_t frames = 44100;
+        const size_t frames = (compare - 640) / 22050 * 22050;
+        ASSERT_GE(frames, 22050u);
         for (size_t i = from; i < from + frames; ++i) {
             peak = std::max(peak, std::abs(static_cast<int>(Left(rec[i]))));
             if (Left(rec[i - 1]) < 0 && Left(rec[i]) >= 0) ++crossings;
         }
         EXPECT_GE(peak, 5110);
         EXPECT_LE(peak, 5120);
-        EXPECT_NEAR(crossings, 440, 1);
+        EXPECT_NEAR(crossings, static_cast<int>(frames / 22050 * 220), 1);
     }
 };
 
@@ -311,29 +429,34 @@ TEST_F(LiveOutputTest, DeviceListHoldsTheServerAsBothKinds) {
     EXPECT_EQ(Entry("system (DirectX)", 0), -1);
 }
 
+// 1.5 s of the tone, in a take of two seconds.
+constexpr size_t kCompare = 44100 * 3 / 2;
+
 TEST_F(LiveOutputTest, WaveOutPlaysTheToneAfterTwoBuffers) {
-    const auto rec = Play(0, 2048, nullptr);
-    ExpectToneWithoutGap(rec, 2 * 2048);
+    const auto rec = Play(0, 2048, 2048 / 44);  // a buffer plays 46 ms
+    if (rec) ExpectToneWithoutGap(*rec, 2 * 2048, kCompare);
 }
 
 TEST_F(LiveOutputTest, DirectSoundNotifyPathPlaysTheToneAfterOneHalf) {
-    uint64_t late = 99;
-    const auto rec = Play(Entry("Primary Sound Driver", 1), 15, &late);  // 50 ms
-    ExpectToneWithoutGap(rec, 2200);
-    EXPECT_EQ(late, 0u);
+    const auto rec = Play(Entry("Primary Sound Driver", 1), 15, 50);  // 50 ms halves
+    if (rec) ExpectToneWithoutGap(*rec, 2200, kCompare);
 }
 
+// The longest halves of the polling path (40 ms), and short ones (10 ms). A
+// short half comes late when the machine holds the render thread off for
+// some 8 ms, which a busy machine does every few seconds: their takes last
+// one second, and a stall of 4 ms spoils one.
 TEST_F(LiveOutputTest, DirectSoundPollPathPlaysTheToneAfterOneHalf) {
-    // 40 ms halves, the longest of the polling path: room for the stalls of a
-    // shared machine, where threads are held off the processor for up to some
-    // 30 ms now and then. Shorter halves run as well, but on such a machine
-    // some of their halves come late; the measurement tool reports those.
-    for (int32_t index : {14}) {
-        SCOPED_TRACE(index);
-        uint64_t late = 99;
-        const auto rec = Play(Entry("Primary Sound Driver", 1), index, &late);
-        ExpectToneWithoutGap(rec, 44 * g_directSoundLatencyMs[index]);
-        EXPECT_EQ(late, 0u);
+    const struct {
+        int32_t index;
+        int playMs;
+        size_t compare;
+    } cases[] = {{14, 2000, kCompare}, {8, 1000, 44100 * 3 / 4}};
+    for (const auto& c : cases) {
+        const uint32_t ms = g_directSoundLatencyMs[c.index];
+        SCOPED_TRACE(std::to_string(ms) + " ms halves");
+        const auto rec = Play(Entry("Primary Sound Driver", 1), c.index, ms, c.playMs);
+        if (rec) ExpectToneWithoutGap(*rec, 44 * ms, c.compare);
     }
 }
 

@@ -43,6 +43,9 @@ TEST(MidiJack, PortsByNameMessagesBothWaysOwnPortsHidden) {
     // The program's own ports exist now, connected to the peer, each on the
     // client of its role (an output closed earlier in this process keeps its
     // client, so a later one may be numbered on), and are still not listed.
+    // A connection shows once the server has run a period after it (on a
+    // busy machine, a while later).
+    EXPECT_TRUE(Eventually([&] { return !peer.OutputConnections().empty() && !peer.InputConnections().empty(); }));
     EXPECT_EQ(peer.OutputConnections(), std::vector<std::string>{"Morvel Canopy MIDI In:MIDI IN"});
     const std::vector<std::string> out = peer.InputConnections();
     ASSERT_EQ(out.size(), 1u);

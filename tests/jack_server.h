@@ -1,0 +1,287 @@
+// A JACK server with the dummy driver (no sound card needed) that a test
+// program starts for itself, at 44,100 Hz and a period of its choice, and
+// that ends with the test program however the program ends: returning, a
+// crash, a sanitizer's halt, a kill outright.
+//
+// The server runs under a guard process forked for it. The guard holds the
+// read end of a pipe whose write end only the test program holds: when the
+// program ends, by any means, the pipe reads end-of-file and the guard stops
+// the server. Half a second later (a server told to stop while it is still
+// dropping the clients that died with the program takes seconds over it) it
+// sends SIGTERM, once a second, on which the server gives its place in JACK's
+// registry back; SIGKILL if the server is still there thirty seconds later (a
+// server starved of the processor has taken twenty). The server in turn is
+// sent SIGTERM by the kernel if the guard itself dies (PR_SET_PDEATHSIG).
+// That signal follows the thread that forked, not its process; the guard has
+// one thread, so it holds there, where in the test program it would stop the
+// server as soon as the thread that started it ended.
+//
+// What the server prints goes to a file that is removed as soon as it is
+// made (the server writes to it, the test reads it, through descriptors), so a
+// killed test leaves none behind; Log() reads it.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+class JackServer {
+public:
+    // Starts `jackd` named `name` at `period` frames when the machine has one;
+    // returns once the server takes clients. A busy machine has taken more
+    // than ten seconds over a start, and a server has given up starting
+    // ("Cannot start thread") there: each start may take thirty seconds, and
+    // a server that did not come up is started again, three times in all.
+    JackServer(const std::string& name, int period) {
+        const std::string jackd = FindProgram("jackd");
+        if (jackd.empty()) return;
+        const std::string logPath =
+            (std::filesystem::temp_directory_path() / (name + "-jackd.log")).string();
+        log_ = ::open(logPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (log_ < 0) {
+            failure_ = "cannot create " + logPath + ": " + std::strerror(errno);
+            return;
+        }
+        ::unlink(logPath.c_str());  // the server writes, and this reads, through the descriptor
+        for (int attempt = 1; attempt <= 3 && name_.empty(); ++attempt) {
+            // Each start's output from the file's start.
+            if (::ftruncate(log_, 0) != 0 || ::lseek(log_, 0, SEEK_SET) != 0) {
+                failure_ = std::string("cannot empty the server's log: ") + std::strerror(errno);
+                return;
+            }
+            failure_.clear();
+            if (Start(jackd, name, period)) {
+                name_ = name;
+            } else {
+                if (failure_.empty())
+                    failure_ = "jackd did not start (" + std::to_string(attempt) + " tries): " + Log(0);
+                Stop();
+            }
+        }
+    }
+
+    ~JackServer() {
+        Stop();
+        if (log_ >= 0) ::close(log_);
+    }
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    // The server's name; empty when there is none (no jackd, or it failed).
+    const std::string& Name() const { return name_; }
+    // Why a server that was started did not come up (what it printed).
+    const std::string& Failure() const { return failure_; }
+    // The server's process (for tests of this class), -1 when none started.
+    pid_t Pid() const { return pid_; }
+    // Everything the server printed from byte `from` on.
+    std::string Log(size_t from) const {
+        std::string text;
+        if (log_ < 0) return text;
+        char buf[4096];
+        for (off_t at = static_cast<off_t>(from);;) {
+            const ssize_t n = ::pread(log_, buf, sizeof buf, at);
+            if (n <= 0) break;
+            text.append(buf, static_cast<size_t>(n));
+            at += n;
+        }
+        return text;
+    }
+    // The length of what it printed so far.
+    size_t LogSize() const {
+        struct stat st {};
+        return log_ >= 0 && ::fstat(log_, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    }
+
+    // Stops the server and waits until it has ended.
+    void Stop() {
+        if (lifeline_ >= 0) {
+            ::close(lifeline_);
+            lifeline_ = -1;
+        }
+        if (guard_ > 0) {
+            while (::waitpid(guard_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            guard_ = -1;
+        }
+        name_.clear();
+    }
+
+private:
+    // Launches the server under its guard and waits until it takes clients;
+    // false when it does not (failure_ says why when the launch failed).
+    bool Start(const std::string& jackd, const std::string& name, int period) {
+        const std::string periodText = std::to_string(period);
+        // Room for 64 ports, not the 2,048 of the default: 40 MB of shared
+        // memory instead of 107 MB. A test has a handful of ports.
+        std::vector<std::string> args = {jackd, "--no-realtime", "--port-max", "64", "-n", name, "-d", "dummy",
+                                         "-r", "44100", "-p", periodText};
+        std::vector<std::string> env = {"JACK_NO_AUDIO_RESERVATION=1"};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "JACK_NO_AUDIO_RESERVATION=", 26) != 0) env.emplace_back(*e);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        int lifeline[2], report[2];
+        if (::pipe2(lifeline, O_CLOEXEC) != 0) {
+            failure_ = std::string("pipe: ") + std::strerror(errno);
+            return false;
+        }
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            failure_ = std::string("pipe: ") + std::strerror(errno);
+            ::close(lifeline[0]);
+            ::close(lifeline[1]);
+            return false;
+        }
+        guard_ = ::fork();
+        if (guard_ == 0) Guard(lifeline[0], report[1], log_, argv.data(), envp.data());  // never returns
+        ::close(lifeline[0]);
+        ::close(report[1]);
+        if (guard_ < 0) {
+            failure_ = std::string("fork: ") + std::strerror(errno);
+            ::close(lifeline[1]);
+            ::close(report[0]);
+            return false;
+        }
+        lifeline_ = lifeline[1];
+        pid_t server = -1;
+        if (ReadAll(report[0], &server, sizeof server)) pid_ = server;
+        ::close(report[0]);
+
+        const std::string wait = "JACK_DEFAULT_SERVER='" + name + "' timeout 35 jack_wait -w -t 30 >/dev/null 2>&1";
+        return pid_ > 0 && std::system(wait.c_str()) == 0;
+    }
+
+    static std::string FindProgram(const std::string& program) {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+        for (size_t start = 0; start <= dirs.size();) {
+            size_t end = dirs.find(':', start);
+            if (end == std::string::npos) end = dirs.size();
+            const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+            if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+            start = end + 1;
+        }
+        return "";
+    }
+
+    static bool ReadAll(int fd, void* to, size_t bytes) {
+        auto* p = static_cast<char*>(to);
+        while (bytes > 0) {
+            const ssize_t n = ::read(fd, p, bytes);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            bytes -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    static void Sleep10Ms() {
+        timespec t{0, 10000000};
+        ::nanosleep(&t, nullptr);
+    }
+
+    // Closes every descriptor from `first` on (the test program's, which
+    // would keep other guards' pipes open).
+    static void CloseFrom(int first) {
+        if (::syscall(SYS_close_range, first, ~0U, 0) == 0) return;
+        for (int fd = first; fd < 4096; ++fd) ::close(fd);
+    }
+
+    // The guard process: forked from a test program that may have many
+    // threads, so only async-signal-safe calls from here on.
+    [[noreturn]] static void Guard(int lifeline, int report, int log, char** argv, char** envp) {
+        // Out of the test program's process group: a terminal's Ctrl+C ends
+        // the test program, which then ends the server through here.
+        ::setpgid(0, 0);
+        ::signal(SIGPIPE, SIG_IGN);  // a report the test program no longer reads still ends in clean-up
+        // The three descriptors the guard keeps, as 3, 4 and 5 (moved out of
+        // the way first, in case one of them is already 3, 4 or 5).
+        const int keep[3] = {::fcntl(lifeline, F_DUPFD, 10), ::fcntl(report, F_DUPFD, 10), ::fcntl(log, F_DUPFD, 10)};
+        for (int i = 0; i < 3; ++i) ::dup2(keep[i], 3 + i);
+        CloseFrom(6);
+        // Not the test program's output: whoever reads that (a test runner)
+        // sees its end when the program ends.
+        const int devnull = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) ::dup2(devnull, fd);
+        if (devnull > 5) ::close(devnull);
+        const pid_t guard = ::getpid();
+        const pid_t server = ::fork();
+        if (server == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != guard) ::_exit(1);  // the guard died before the line above
+            // A server started by the superuser locks its shared memory into
+            // RAM as it starts, which a busy virtual machine has taken more
+            // than thirty seconds over (a server that cannot lock it, as any
+            // other user's, runs as well): the right to lock memory is
+            // dropped for the server where this process may drop it.
+            ::prctl(PR_CAPBSET_DROP, CAP_IPC_LOCK, 0, 0, 0);
+            // The server handles these itself; the test program may have
+            // blocked or ignored them.
+            for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::dup2(5, 1);
+            ::dup2(5, 2);
+            CloseFrom(3);
+            ::execve(argv[0], argv, envp);
+            ::_exit(127);
+        }
+        ssize_t written;
+        do written = ::write(4, &server, sizeof server);
+        while (written < 0 && errno == EINTR);
+        ::close(4);
+        if (server < 0) ::_exit(1);
+        for (;;) {
+            pollfd p{3, POLLIN, 0};
+            const int ready = ::poll(&p, 1, 200);
+            if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);  // it ended by itself
+            if (ready > 0) {
+                char c;
+                const ssize_t n = ::read(3, &c, 1);
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;  // the test program is gone
+            }
+        }
+        for (int i = 0; i < 50; ++i) {
+            if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);
+            Sleep10Ms();
+        }
+        // Sent again every second: a server that is still starting loses a
+        // SIGTERM that comes before it waits for signals.
+        for (int i = 0; i < 3000; ++i) {
+            if (i % 100 == 0) ::kill(server, SIGTERM);
+            if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);
+            Sleep10Ms();
+        }
+        ::kill(server, SIGKILL);
+        ::waitpid(server, nullptr, 0);
+        ::_exit(0);
+    }
+
+    std::string name_, failure_;
+    pid_t guard_ = -1;
+    pid_t pid_ = -1;
+    int lifeline_ = -1;
+    int log_ = -1;
+};
