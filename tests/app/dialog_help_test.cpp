@@ -26,6 +26,7 @@ void Click(int x, int y) { Shell("xdotool mousemove " + std::to_string(x) + " " 
 // display has no window manager): the delete-window message of the window
 // manager's protocol.
 void CloseAsTheWindowManager(const std::string& window) {
+    ASSERT_FALSE(window.empty()) << "no window to close";
     ::Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     XEvent e{};
@@ -212,7 +213,12 @@ TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram)
         }
         // Every other dialog finds the viewer still open from the one before.
         if (row++ % 2 == 1) {
-            CloseAsTheWindowManager(FindWindow("^Morvel Canopy Help - "));
+            // (A search that runs while the dialog's window goes can miss the
+            // viewer: it is looked for again until found.)
+            std::string viewerOpen;
+            EXPECT_TRUE(WaitFor([&] { return !(viewerOpen = FindWindow("^Morvel Canopy Help - ")).empty(); }, 10000))
+                << "the viewer was not open after its dialog closed";
+            if (!viewerOpen.empty()) CloseAsTheWindowManager(viewerOpen);
             EXPECT_TRUE(WaitFor([] { return FindWindow("^Morvel Canopy Help - ").empty(); }, 10000))
                 << "the viewer did not close";
         }
