@@ -39,6 +39,7 @@
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
+#include <wx/stopwatch.h>
 #include <wx/spinbutt.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -725,7 +726,22 @@ TEST_F(DialogLayoutTest, ACaptionSetAtRunTimeKeepsTheControlsInsideAndTheDialogO
             const wxString caption = c.longerThanTheScreen ? CaptionOfWidth(control, work.width + 40, false)
                                                            : CaptionOfWidth(control, control->GetSize().x - 3, true);
             d.SetDlgItemText(c.control, caption.utf8_string());
+            // The toolkit lays the window out again on its next frame, which a
+            // slow machine brings late: what is checked below is waited for,
+            // up to ten seconds, and then checked.
+            GtkWidget* label = LabelOf(control);
+            ASSERT_NE(label, nullptr);
+            wxClientDC dc(control);
+            dc.SetFont(control->GetFont());
+            const int text = dc.GetTextExtent(caption).x;
+            auto laidOut = [&] {
+                const bool ellipsized = pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label)));
+                if (c.longerThanTheScreen) return ellipsized && Allocation(label).width < text;
+                return !ellipsized && Allocation(label).width >= text &&
+                       Allocation(control->GetHandle()).width >= Least(control->GetHandle()).x;
+            };
             PumpMessages(60);
+            for (wxStopWatch waited; !laidOut() && waited.Time() < 10000;) PumpMessages(20);
 
             const wxRect client(wxPoint(0, 0), top->GetClientSize());
             for (wxWindow* w : top->GetChildren()) {
@@ -738,11 +754,6 @@ TEST_F(DialogLayoutTest, ACaptionSetAtRunTimeKeepsTheControlsInsideAndTheDialogO
                 << "off the screen: " << top->GetScreenRect().x << "," << top->GetScreenRect().y << " "
                 << top->GetSize().x << "x" << top->GetSize().y;
 
-            GtkWidget* label = LabelOf(control);
-            ASSERT_NE(label, nullptr);
-            wxClientDC dc(control);
-            dc.SetFont(control->GetFont());
-            const int text = dc.GetTextExtent(caption).x;
             const GtkAllocation shown = Allocation(label);
             const bool ellipsized = pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label)));
             if (c.longerThanTheScreen) {
