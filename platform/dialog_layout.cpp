@@ -283,9 +283,19 @@ void DialogLayout::TextChanged(wxWindow* w) {
     if (dialog_->IsShown()) KeepOnScreen(dialog_);
 }
 
+namespace {
+
+// The work area of the display the window stands on (the first display while
+// it stands on none).
+wxRect WorkArea(wxWindow* window) {
+    const int display = wxDisplay::GetFromWindow(window);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+}
+
+}  // namespace
+
 wxSize RoomOnScreen(wxWindow* dialog) {
-    const int display = wxDisplay::GetFromWindow(dialog);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxRect area = WorkArea(dialog);
     // The window manager's frame, where it has put one already; at least
     // what a usual one takes.
     const wxSize frame = dialog->GetSize() - dialog->GetClientSize();
@@ -293,8 +303,7 @@ wxSize RoomOnScreen(wxWindow* dialog) {
 }
 
 void KeepOnScreen(wxWindow* dialog) {
-    const int display = wxDisplay::GetFromWindow(dialog);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxRect area = WorkArea(dialog);
     const wxRect r = dialog->GetRect();
     const int x = std::max(area.x, std::min(r.x, area.GetRight() + 1 - r.width));
     const int y = std::max(area.y, std::min(r.y, area.GetBottom() + 1 - r.height));

@@ -4,7 +4,8 @@
 // replaced by a blank whose width reaches the tab's stop (a shape of that
 // width, which draws nothing), measured with the list's own text layout so
 // that the pieces land where the cell will put them. The stops are the same
-// for every row, measured over all rows whenever their number changes.
+// for every row, measured over all rows again whenever a row is added,
+// removed or written.
 #include "platform/list_tabs.h"
 
 #include <gtk/gtk.h>
@@ -20,11 +21,11 @@ namespace {
 struct TabbedList {
     wxListBox* list;
     int stopUnits;  // the default stop in text layout units
+    GtkTreeModel* rows;  // held while the stops are kept
     // Where each tab of a row moves the text after it to, in layout units
-    // from the start of the row's text (its k-th tab to stops[k]), for the
-    // rows counted.
+    // from the start of the row's text (its k-th tab to stops[k]).
     std::vector<int> stops;
-    unsigned rowsMeasured = ~0u;
+    bool stale = true;  // a row changed since the stops were measured
 };
 
 // The list's one column and its text cell: the toolkit list's one column has
@@ -39,7 +40,21 @@ bool TextCell(wxListBox* list, GtkTreeViewColumn** column, GtkCellRenderer** cel
     return *cell != nullptr;
 }
 
-void ForgetTabbedList(gpointer data) { delete static_cast<TabbedList*>(data); }
+// A row added, removed or written: the stops are measured again when a row
+// is next drawn, and every row is drawn again, since the stops are all rows'.
+void RowsChanged(TabbedList* tabbed) {
+    tabbed->stale = true;
+    gtk_widget_queue_draw(GTK_WIDGET(tabbed->list->m_treeview));
+}
+void RowChanged(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer data) { RowsChanged(static_cast<TabbedList*>(data)); }
+void RowDeleted(GtkTreeModel*, GtkTreePath*, gpointer data) { RowsChanged(static_cast<TabbedList*>(data)); }
+
+void ForgetTabbedList(gpointer data) {
+    auto* tabbed = static_cast<TabbedList*>(data);
+    g_signal_handlers_disconnect_by_data(tabbed->rows, tabbed);
+    g_object_unref(tabbed->rows);
+    delete tabbed;
+}
 
 // The rows' pieces before their tabs, as the list's text layout measures
 // them.
@@ -82,7 +97,7 @@ void MeasureStops(TabbedList& tabbed) {
         start = end < stop ? stop : (end / PANGO_SCALE + 1) * PANGO_SCALE;
         tabbed.stops.push_back(start);
     }
-    tabbed.rowsMeasured = tabbed.list->GetCount();
+    tabbed.stale = false;
 }
 
 // Prepares the cell for one row: the pieces between the tabs, each tab a
@@ -102,7 +117,7 @@ void PrepareTabbedRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* m
         return;
     }
 
-    if (tabbed->rowsMeasured != tabbed->list->GetCount()) MeasureStops(*tabbed);
+    if (tabbed->stale) MeasureStops(*tabbed);
     PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(tabbed->list->m_treeview), "");
     PangoAttrList* attrs = pango_attr_list_new();
     std::string shown;
@@ -138,8 +153,13 @@ bool DrawTabsAtStops(wxListBox* list, int stopPixels) {
     GtkTreeViewColumn* column = nullptr;
     GtkCellRenderer* cell = nullptr;
     if (stopPixels <= 0 || !TextCell(list, &column, &cell)) return false;
-    gtk_tree_view_column_set_cell_data_func(column, cell, PrepareTabbedRow,
-                                            new TabbedList{list, stopPixels * PANGO_SCALE, {}, ~0u}, ForgetTabbedList);
+    GtkTreeModel* rows = gtk_tree_view_get_model(list->m_treeview);
+    if (rows == nullptr) return false;
+    auto* tabbed = new TabbedList{list, stopPixels * PANGO_SCALE, GTK_TREE_MODEL(g_object_ref(rows)), {}, true};
+    g_signal_connect(rows, "row-changed", G_CALLBACK(RowChanged), tabbed);
+    g_signal_connect(rows, "row-inserted", G_CALLBACK(RowChanged), tabbed);
+    g_signal_connect(rows, "row-deleted", G_CALLBACK(RowDeleted), tabbed);
+    gtk_tree_view_column_set_cell_data_func(column, cell, PrepareTabbedRow, tabbed, ForgetTabbedList);
     return true;
 }
 

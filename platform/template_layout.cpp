@@ -318,17 +318,27 @@ TemplateLayout LayOutTemplate(const std::vector<LayoutItem>& items, int template
     if (parting != 0) {
         const int margin = Scale(kClientMarginDlu, parting);
         const int cy = ClientCy(out.rects, Scale(templateCy, parting), margin);
-        std::vector<LayoutRect> byEdges = out.rects;
-        const int edgesCy =
-            bound.cy > 0 && cy > bound.cy
-                ? ClientCy(byEdges, PlaceRowsByEdges(items, templateCy, base, byEdges), Scale(kClientMarginDlu, base))
-                : cy;
-        if (cy <= edgesCy) {
+        if (bound.cy <= 0 || cy <= bound.cy) {
             out.unitY64 = parting;
             out.marginCy = margin;
             out.clientCy = cy;
             return out;
         }
+        // Past the bound: edges moved where they must, if that stays lower.
+        std::vector<LayoutRect> byEdges = out.rects;
+        const int edgesMargin = Scale(kClientMarginDlu, base);
+        const int edgesCy = ClientCy(byEdges, PlaceRowsByEdges(items, templateCy, base, byEdges), edgesMargin);
+        if (cy <= edgesCy) {
+            out.unitY64 = parting;
+            out.marginCy = margin;
+            out.clientCy = cy;
+        } else {
+            out.rects = std::move(byEdges);
+            out.unitY64 = base;
+            out.marginCy = edgesMargin;
+            out.clientCy = edgesCy;
+        }
+        return out;
     }
     out.unitY64 = base;
     out.marginCy = Scale(kClientMarginDlu, base);

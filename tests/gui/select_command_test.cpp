@@ -277,6 +277,47 @@ TEST_F(SelectCommandTest, TheDescriptionsStandInOneColumnAndReadWhole) {
     });
 }
 
+// Where a row's description after its tab starts, in pixels from the start
+// of the row's text as the display shows it; -1 where it cannot be seen.
+int DescriptionColumn(wxListBox* list, int row) {
+    const std::string text = list->GetString(unsigned(row)).utf8_string();
+    const size_t tab = text.find('\t');
+    if (tab == std::string::npos) return -1;
+    list->SetFirstItem(row);
+    const auto [screen, band] = SettledScreen([&] { return RowOnScreen(list, row); });
+    if (band.IsEmpty() || screen.width <= 0) return -1;
+    const InkColumns ink =
+        ColumnsOf(band.width, band.height, [&](int x, int y) { return screen.At(band.x + x, band.y + y); });
+    const wxFont font = list->GetFont();
+    const int first = ink.FirstDark(0);
+    const int description = ink.FirstDarkAfterGap(first, list->GetTextExtent("    ").x);
+    if (first < 0 || description < 0) return -1;
+    return description - InkOffset(font, wxString::FromUTF8(text.substr(tab + 1))) -
+           (first - InkOffset(font, wxString::FromUTF8(text.substr(0, tab))));
+}
+
+// A row whose text changes in place, the number of rows staying, moves the
+// column of every row's description past its wider text.
+TEST_F(SelectCommandTest, ARowWrittenInPlaceMovesTheColumn) {
+    g_curCommand = 0;
+    Run([&](CSelectCommandDlg& d) {
+        ToolkitOf(&d)->Show();
+        auto* list = dynamic_cast<wxListBox*>(ToolkitOf(d.GetDlgItem(IDC_COMMAND_LIST)));
+        ASSERT_NE(list, nullptr);
+        const int before = DescriptionColumn(list, 10);
+        ASSERT_GT(before, 0);
+        const std::string wide = " cmd. 'F' the filter's cutoff";
+        list->SetString(9, wxString::FromUTF8(wide + "\t    Set filter cutoff mod.value"));
+        const int widest = list->GetTextExtent(wxString::FromUTF8(wide)).x;
+        ASSERT_GT(widest, before) << "the written text is not wider than the column";
+        const int after = DescriptionColumn(list, 10);
+        EXPECT_GE(after, widest) << "row 10's description starts " << after << " px after its text, row 9's text "
+                                 << "before its tab is " << widest << " px wide";
+        EXPECT_LE(after, widest + 1);
+        d.PressEscape();
+    });
+}
+
 TEST_F(SelectCommandTest, TheRowSelectedLastIsReturnedHoweverItCloses) {
     const struct {
         const char* name;

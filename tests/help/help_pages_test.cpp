@@ -124,7 +124,10 @@ std::vector<PageFact> Facts() {
     std::vector<PageFact> facts = {
         {"first_run.htm", KeyRow(0, 18)},  // one-row map, English
         {"first_run.htm", KeyRow(3, 17)},  // tracker lower row, English
-        {"first_run.htm", KeyRow(6, 20)},  // tracker upper row, English
+        {"first_run.htm", KeyRow(6, 18)},  // tracker upper row, English, up to F
+        // The upper row's last key skips F sharp, which has no key.
+        {"first_run.htm", KeyRow(6, 20).substr(KeyRow(6, 18).size() + 1) + " plays the G"},
+        {"first_run.htm", "= writes a note cut"},
         {"first_run.htm", ControlCaption(IDD_PREFERENCES, IDC_PREF_TRACKER_KEYS)},
         {"first_run.htm", kDefaultSongFile},
         {"midi_controllers.htm", MenuCaption(ID_OPTIONS_TRANSMIT_TWEAKS)},
@@ -151,6 +154,10 @@ TEST(HelpPagesTest, PagesNameWhatTheProgramHas) {
         ASSERT_FALSE(text.empty()) << fact.page << " is missing";
         EXPECT_NE(text.find(fact.words), std::string::npos) << fact.page << " does not say \"" << fact.words << '"';
     }
+    // The tracker upper row has no key for its second F sharp: the page must
+    // not list the row as one run of semitones across that gap.
+    EXPECT_FALSE(PageSays("first_run.htm", KeyRow(6, 20)))
+        << "first_run.htm lists \"" << KeyRow(6, 20) << "\" as one run of semitones";
 }
 
 // "A", "A and B", "A, B and C".

@@ -97,13 +97,15 @@ TEST_F(RenderSongTest, ASongNotEndedAtTheBlockBoundLeavesNoFile) {
     const struct {
         const char* what;
         const char* bound;
+        const char* says;
         std::string song;  // a file to render; empty: the patched endless song
     } cases[] = {
         // An end behind a jump back: the writer stores the list up to its
         // first mark, so the file is patched into 0, jump to 0, end.
-        {"endless", "4", ""},
+        {"endless", "4", "had not ended after 4 blocks of 8,192 frames", ""},
+        {"endless1", "1", "had not ended after 1 block of 8,192 frames", ""},
         // The shipped demo ends with STOP, some seconds on.
-        {"shipped", "5", shipped},
+        {"shipped", "5", "had not ended after 5 blocks of 8,192 frames", shipped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,8 +125,7 @@ TEST_F(RenderSongTest, ASongNotEndedAtTheBlockBoundLeavesNoFile) {
             status = RunOn(c.song, c.what, options);
         }
         EXPECT_EQ(status, 1);
-        EXPECT_NE(stderrText.find(std::string("had not ended after ") + c.bound + " blocks"), std::string::npos)
-            << stderrText;
+        EXPECT_NE(stderrText.find(c.says), std::string::npos) << stderrText;
         EXPECT_EQ(stderrText.find("infinite loop"), std::string::npos) << stderrText;
         EXPECT_FALSE(std::filesystem::exists(wave)) << "a cut-off song was left in " << wave;
     }

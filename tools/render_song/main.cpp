@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
     const ExportResult result = ExportSong(wavePath, nullptr, maxBlocks);
     if (result == ExportResult::kCapReached) {
         std::fprintf(stderr,
-                     "render_song: the song had not ended after %u blocks of 8,192 frames (--max-blocks %u); "
+                     "render_song: the song had not ended after %u block%s of 8,192 frames (--max-blocks %u); "
                      "no file written\n",
-                     maxBlocks, maxBlocks);
+                     maxBlocks, maxBlocks == 1 ? "" : "s", maxBlocks);
         return 1;
     }
     if (result != ExportResult::kDone) return 1;
