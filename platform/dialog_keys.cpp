@@ -78,7 +78,7 @@ void InsertInCapitals(GtkEditable* editable, const gchar* text, gint length, gin
 }  // namespace
 
 void MakeUpperCaseEdit(wxTextCtrl* field) {
-    if (field->IsMultiLine()) return;  // one-line fields only
+    if (field->IsMultiLine()) return;  // one-line fields only (no template has a multi-line one)
     g_signal_connect(field->GetConnectWidget(), "insert-text", G_CALLBACK(InsertInCapitals), nullptr);
     const wxString text = field->GetValue(), upper = text.Upper();
     if (upper != text) field->ChangeValue(upper);

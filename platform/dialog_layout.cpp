@@ -337,8 +337,9 @@ gboolean FitOnMapOrConfigure(GtkWidget* widget, GdkEvent*, gpointer) {
 void KeepToolkitWindowOnScreen(wxWindow* window) {
     GtkWidget* widget = window->GetHandle();
     if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
-    // Mapped: first shown (the toolkit gives no configure event for a window
-    // mapped where and as large as it asked). Configured: moved or resized,
+    // Mapped: first shown (without a window manager no configure event
+    // comes for a window mapped where and as large as it asked). Configured:
+    // moved or resized,
     // by the toolkit (a chooser sets its own size once it has measured its
     // contents) or by the window manager.
     g_signal_connect_after(widget, "map-event", G_CALLBACK(FitOnMapOrConfigure), nullptr);
