@@ -520,7 +520,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
                 // Typing reports EN_CHANGE; text set by the program does not.
                 const int tid = c.id;
                 t->Bind(wxEVT_TEXT, [this, tid](wxCommandEvent&) { SendControlCommand(tid, EN_CHANGE); });
-                if (c.style & CS_UPPERCASE) t->ForceUpper();
+                if (c.style & CS_UPPERCASE) MakeUpperCaseEdit(t);
                 if (c.style & CS_NUMBER)
                     t->Bind(wxEVT_CHAR, [](wxKeyEvent& e) {
                         int k = e.GetKeyCode();

@@ -6,6 +6,8 @@
 
 #include <gtk/gtk.h>
 
+#include <cstring>
+
 #include "platform/dialog.h"
 #include "platform/wx_bridge.h"
 
@@ -56,7 +58,31 @@ gboolean DialogEventFirst(GtkWidget*, GdkEvent* event, gpointer window) {
     return d != nullptr && d->TakeEnterKey();
 }
 
+// An insertion into an upper-case edit, seen before the entry takes it: a
+// text not yet all capitals goes in as capitals instead, at the same place,
+// and the place the entry was given moves on past it (where the entry puts
+// its caret after typing or pasting). The entry's own insertion of the
+// original text is stopped.
+void InsertInCapitals(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer) {
+    gchar* upper = g_utf8_strup(text, length);
+    const size_t bytes = length < 0 ? std::strlen(text) : size_t(length);
+    if (std::strlen(upper) != bytes || std::memcmp(upper, text, bytes) != 0) {
+        g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(InsertInCapitals), nullptr);
+        gtk_editable_insert_text(editable, upper, -1, position);
+        g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(InsertInCapitals), nullptr);
+        g_signal_stop_emission_by_name(editable, "insert-text");
+    }
+    g_free(upper);
+}
+
 }  // namespace
+
+void MakeUpperCaseEdit(wxTextCtrl* field) {
+    if (field->IsMultiLine()) return;  // one-line fields only (no template has a multi-line one)
+    g_signal_connect(field->GetConnectWidget(), "insert-text", G_CALLBACK(InsertInCapitals), nullptr);
+    const wxString text = field->GetValue(), upper = text.Upper();
+    if (upper != text) field->ChangeValue(upper);
+}
 
 wxTextCtrl* NewDialogEdit(wxWindow* parent, int id, const wxString& text, const wxPoint& pos, const wxSize& size,
                           long style) {

@@ -20,6 +20,11 @@ wxTextCtrl* NewDialogEdit(wxWindow* parent, int id, const wxString& text, const 
                           long style);
 // True while an input method composes in w (a field of NewDialogEdit's).
 bool InputMethodComposes(const wxWindow* w);
+// Makes a one-line field (of NewDialogEdit's) an upper-case edit: its text
+// now, and every text that goes into it later (typed, pasted, dropped or set
+// by the program), in capitals. Inserted text goes where it was put and the
+// caret moves on past it, as in any text field.
+void MakeUpperCaseEdit(wxTextCtrl* field);
 
 // Escape, Return and Enter of the dialog's window: Return and Enter to
 // CDialog::TakeEnterKey at the window's first look at them, before its

@@ -309,3 +309,48 @@ void KeepOnScreen(wxWindow* dialog) {
     const int y = std::max(area.y, std::min(r.y, area.GetBottom() + 1 - r.height));
     if (x != r.x || y != r.y) dialog->Move(x, y);
 }
+
+namespace {
+
+// A shown toolkit window cut to the room on its screen's work area (its
+// frame, or at least a usual frame, left out) and moved wholly onto it.
+void FitToWorkArea(GtkWindow* window) {
+    GtkWidget* widget = GTK_WIDGET(window);
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    if (gdk == nullptr || !gtk_widget_get_mapped(widget)) return;
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk), gdk);
+    if (monitor == nullptr) return;
+    GdkRectangle area{}, frame{};
+    gdk_monitor_get_workarea(monitor, &area);
+    gdk_window_get_frame_extents(gdk, &frame);
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    const int frameX = std::max(frame.width - width, 0), frameY = std::max(frame.height - height, 0);
+    const int roomX = area.width - std::max(frameX, kFrameAllowance.x);
+    const int roomY = area.height - std::max(frameY, kFrameAllowance.y);
+    const int fitX = std::min(width, roomX), fitY = std::min(height, roomY);
+    if (fitX != width || fitY != height) gtk_window_resize(window, fitX, fitY);
+    // The frame's top-left corner, where moving the window puts it.
+    const int x = std::max(area.x, std::min(frame.x, area.x + area.width - (fitX + frameX)));
+    const int y = std::max(area.y, std::min(frame.y, area.y + area.height - (fitY + frameY)));
+    if (x != frame.x || y != frame.y) gtk_window_move(window, x, y);
+}
+
+gboolean FitOnMapOrConfigure(GtkWidget* widget, GdkEvent*, gpointer) {
+    FitToWorkArea(GTK_WINDOW(widget));
+    return FALSE;
+}
+
+}  // namespace
+
+void KeepToolkitWindowOnScreen(wxWindow* window) {
+    GtkWidget* widget = window->GetHandle();
+    if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
+    // Mapped: first shown (without a window manager no configure event
+    // comes for a window mapped where and as large as it asked). Configured:
+    // moved or resized,
+    // by the toolkit (a chooser sets its own size once it has measured its
+    // contents) or by the window manager.
+    g_signal_connect_after(widget, "map-event", G_CALLBACK(FitOnMapOrConfigure), nullptr);
+    g_signal_connect_after(widget, "configure-event", G_CALLBACK(FitOnMapOrConfigure), nullptr);
+}

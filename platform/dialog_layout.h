@@ -45,6 +45,12 @@ int ColumnWidthInDialogFont(int width);
 wxSize RoomOnScreen(wxWindow* dialog);
 // A dialog moved wholly onto the screen it is on, as far as it fits.
 void KeepOnScreen(wxWindow* dialog);
+// A window of the toolkit's own that the window layer does not size (the
+// file chooser, which sizes itself from its saved size or the font) kept to
+// the work area of the screen it is on, as the program's dialogs are: from
+// the moment it shows, and again whenever it moves or changes size, it is cut
+// to the room RoomOnScreen gives a dialog and moved wholly onto the work area.
+void KeepToolkitWindowOnScreen(wxWindow* window);
 
 // The layout of one dialog's controls. Controls are added in template
 // order; Apply() measures them, places them and sizes the client area.

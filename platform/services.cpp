@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/dialog_layout.h"
 #include "platform/framework.h"
 #include "platform/wx_bridge.h"
 
@@ -54,6 +55,9 @@ public:
                 const wxString& wildcard, long style)
         : wxFileDialog(parent, title, dir, name, wildcard, style), retire_(this) {
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Destroy(); }, retire_.GetId());
+        // The chooser sizes itself (from the size it saved last, or its
+        // font): kept to the work area as the program's dialogs are.
+        KeepToolkitWindowOnScreen(this);
     }
     // Hidden now, destroyed once the toolkit's callbacks on it are past.
     void HideAndDestroyLater() {

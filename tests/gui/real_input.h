@@ -31,6 +31,23 @@ inline void Keys(const std::string& keys) {
     PumpMessages(200);
 }
 
+// Text typed as xdotool types it, a key for each character, `delayMs` apart.
+inline void Type(const std::string& text, int delayMs = 40) {
+    ASSERT_EQ(std::system(("xdotool type --delay " + std::to_string(delayMs) + " '" + text + "'").c_str()), 0);
+    PumpMessages(200);
+}
+
+// A click in the middle of a dialog's control.
+inline void ClickControl(CDialog& d, int id) {
+    wxWindow* w = ToolkitOf(d.GetDlgItem(id));
+    ASSERT_NE(w, nullptr);
+    const wxRect r = w->GetScreenRect();
+    const std::string cmd = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
+                            std::to_string(r.y + r.height / 2) + " click 1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    PumpMessages(200);
+}
+
 // A click on an up-down's up or down arrow: the toolkit draws them side by
 // side (down, up) in a control wider than tall, else up above down.
 inline void ClickArrow(CDialog& d, int id, bool up) {

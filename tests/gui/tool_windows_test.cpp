@@ -5,10 +5,16 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
+
+#include <gtk/gtk.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 
 #include "tests/gui/gui_fixture.h"
 #include "tests/app/program_fixture.h"  // ReadScreen
+#include "tests/gui/real_input.h"
 
 #include "engine/sequencing.h"
 #include "platform/wx_bridge.h"
@@ -621,6 +627,56 @@ TEST_F(SoundNameTest, TheFieldTakesTwentyEightCapitalsNextToTheProgramHeader) {
         dlg.PressEnter();
     });
     EXPECT_EQ(g_curSoundName, std::string(28, 'A'));
+}
+
+// Real keys into the field on the screen: letters typed, fast or slowly, and
+// text pasted go in as capitals where the caret is, and the caret moves on
+// past them, as in any text field. (The field then shows and the sound gets
+// the name as typed, not backwards.) The pasted text is followed by a typed
+// letter, which lands after it only if the caret moved on.
+TEST_F(SoundNameTest, TypedAndPastedTextGoesInAsCapitalsAtTheCaret) {
+    const struct {
+        const char* what;
+        std::function<void()> input;
+        const char* name;
+    } cases[] = {
+        {"the whole name typed over", [] {
+             Keys("ctrl+a");
+             Type("my lead 123");
+         }, "MY LEAD 123"},
+        {"typed slowly", [] {
+             Keys("ctrl+a");
+             Type("my lead 123", 250);
+         }, "MY LEAD 123"},
+        {"pasted in the middle", [] {
+             gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "ab c", -1);
+             Keys("Home Right Right Right Right Right ctrl+v");
+             for (wxStopWatch waited; waited.Time() < 10000;) {  // the paste arrives through the X server
+                 wxWindow* field = wxWindow::FindFocus();
+                 auto* text = dynamic_cast<wxTextCtrl*>(field);
+                 if (text != nullptr && text->GetValue() != "PULSE LEAD") break;
+                 PumpMessages(20);
+             }
+             Type("x");
+         }, "PULSEAB CX LEAD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown;
+        bool ended = false;
+        Run("PULSE LEAD", [&](CDialog& dlg) {
+            ShowForInput(dlg);
+            ClickControl(dlg, IDC_SOUND_NAME);
+            c.input();
+            shown = dlg.GetDlgItemText(IDC_SOUND_NAME);
+            Keys("Return");
+            ended = dlg.HasEnded();
+            if (!ended) dlg.PressEscape();
+        });
+        EXPECT_EQ(shown, c.name) << "the field";
+        EXPECT_TRUE(ended) << "Return did not end the dialog";
+        EXPECT_EQ(g_curSoundName, c.name) << "the sound's name";
+    }
 }
 
 // ---------------------------------------------------------------- effects
