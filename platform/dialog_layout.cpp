@@ -348,9 +348,8 @@ void KeepToolkitWindowOnScreen(wxWindow* window) {
     if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
     // Mapped: first shown (without a window manager no configure event
     // comes for a window mapped where and as large as it asked). Configured:
-    // moved or resized,
-    // by the toolkit (a chooser sets its own size once it has measured its
-    // contents) or by the window manager.
+    // moved or resized, by the toolkit (a chooser sets its own size once it
+    // has measured its contents) or by the window manager.
     g_signal_connect_after(widget, "map-event", G_CALLBACK(FitOnMapOrConfigure), nullptr);
     g_signal_connect_after(widget, "configure-event", G_CALLBACK(FitOnMapOrConfigure), nullptr);
 }
