@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/framework.h"
+#include "platform/accessibility.h"
 #include "platform/resources.h"
 #include "platform/wx_bridge.h"
 
@@ -221,6 +222,7 @@ bool CFrameWnd::LoadFrame(UINT resourceId, CCreateContext* context) {
         }
         RebuildMruItems(bar);
         frame->SetMenuBar(bar);
+        AnswerAssistiveClientsCleanly();
     }
 
     if (cs.clientCx > 0 && cs.clientCy > 0) {

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/resources.h"
+#include "res/resource_ids.h"
 #include "tests/app/program_fixture.h"
 
 namespace {
@@ -166,6 +168,75 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWi
         EXPECT_EQ(RowNames(LineOf(output, "Edit again: ")), kEditRows) << "the menu read after the formatter closed";
 
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";
+        Press(MainWindow(), "ctrl+q");
+        EXPECT_EQ(WaitExit(20000), 0);
+    }
+    ASSERT_GT(busGroup, 0);
+    EXPECT_TRUE(::kill(-busGroup, 0) != 0 && errno == ESRCH)
+        << "a process of the accessibility buses was left running:\n"
+        << Shell("ps -eo pgid=,pid=,args= | awk '$1 == " + std::to_string(busGroup) + "'");
+}
+
+// Every dialog of the main window's menus, opened through its row's action
+// with the menu closed (as a client's action leaves it), read whole while it
+// is open, closed with Escape, and the program read whole after it: the
+// program answers every read, and the toolkit complains of nothing, neither
+// of the action nor of what a dialog leaves behind once it has gone.
+TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgramAfterEachWithoutToolkitComplaints) {
+    const std::string python = "/usr/bin/python3";
+    ASSERT_EQ(Shell(python + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
+        << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
+    ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
+
+    struct MenuDialog {
+        const char* menu;
+        const char* row;
+        std::string title;
+    };
+    auto caption = [](UINT id) { return FindDialogResource(id)->caption; };
+    const MenuDialog dialogs[] = {
+        {"File", "Open...", "Open"},
+        {"File", "Save As...", "Save As"},
+        {"File", "Song information...", caption(IDD_SONG_INFO)},
+        {"Edit", "Format patterns...", caption(IDD_PATTERNS_FORMATTER)},
+        {"Edit", "Set steps per beat...", caption(IDD_STEPS_PER_BEAT)},
+        {"Sounds", "Samples...", caption(IDD_SAMPLE_ORGANIZER)},
+        {"Sounds", "Effects...", caption(IDD_EFFECTS)},
+        {"Options", "Preferences...", caption(IDD_PREFERENCES)},
+        {"Options", "MIDI mapper...", caption(IDD_MIDI_MAPPER)},
+    };
+    std::string args;
+    for (const MenuDialog& d : dialogs) args += " '" + std::string(d.menu) + "|" + d.row + "|" + d.title + "'";
+
+    pid_t busGroup = -1;
+    {
+        AccessibilityBus bus(root_ / "bus");
+        busGroup = bus.Group();
+        ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
+        ScopedEnvironment env;
+        env.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+        // The bridge on, as on a desktop (the test server turns it off).
+        env.Clear("NO_AT_BRIDGE");
+        env.Clear("GTK_A11Y");
+
+        Start(fs::path(MC_SOURCE_DIR) / "songs");
+        ASSERT_FALSE(MainWindow().empty());
+        const fs::path clientErrors = root_ / "client-errors.txt";
+        const std::string output = Shell("timeout 600 " + python + " " + MC_SOURCE_DIR +
+                                         "/tests/app/accessible_dialogs.py" + args + " 2>" + clientErrors.string() +
+                                         "; echo \"status $?\"");
+        std::ifstream errorsIn(clientErrors);
+        const std::string clientSaid((std::istreambuf_iterator<char>(errorsIn)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not go through the dialogs: " << clientSaid
+                                                  << "\n" << output;
+        for (const MenuDialog& d : dialogs) {
+            SCOPED_TRACE(d.title);
+            // Read whole: more than the window and its one panel.
+            EXPECT_GT(std::atoi(LineOf(output, "Read " + d.title + ": ").c_str()), 2) << output;
+            EXPECT_GT(std::atoi(LineOf(output, "Program after " + d.title + ": ").c_str()), 2) << output;
+        }
+
+        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client went through the dialogs";
         Press(MainWindow(), "ctrl+q");
         EXPECT_EQ(WaitExit(20000), 0);
     }
