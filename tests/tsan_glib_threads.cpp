@@ -25,7 +25,8 @@
 // Code of ours must never run on such a thread, since its races there would
 // pass unseen: a function of ours handed to g_thread_new, GThreadPool or
 // g_task_run_in_thread stops the program instead, naming the function. The
-// compiler enters every function of ours through __tsan_func_entry; each
+// compiler starts every function of ours (each one not inlined into another)
+// with a call to __tsan_func_entry; each
 // executable is linked with --wrap=__tsan_func_entry (CMakeLists.txt), so
 // that those calls reach the wrapper below, which aborts on an unchecked
 // thread and otherwise passes the call on: one thread-local test per call.
