@@ -2,10 +2,20 @@
 // tests/tsan/planted/planted_races.cpp in child processes under this tree's
 // TSAN_OPTIONS (CMakeLists.txt gives them to every test of the tree, the
 // suppressions file tests/tsan.supp among them) and reads the checker's
-// output. A race with one side in our code must be reported; a race wholly
-// inside GLib, on the threads GLib starts for itself, must not. An option,
-// a suppression or a way of settling GLib's own races that hides a race of
-// ours then fails here, and so does one that lets GLib's own through.
+// output. A race with one side in our code must be reported, and so must two
+// locks of ours taken in both orders; a race wholly inside GLib, on the
+// threads GLib starts for itself, must not. A function of ours run on one of
+// those unchecked threads (through GThreadPool, g_thread_new or
+// g_task_run_in_thread) must stop the program, naming the function. An
+// option, a suppression or a way of settling GLib's own races that hides a
+// race of ours then fails here, and so does one that lets GLib's own through.
+//
+// What no case here can catch: on GLib's unchecked threads, GLib's own code
+// touching memory of ours with no function of ours on the thread, such as a
+// pool whose function is g_strdup itself copying a text that the main thread
+// rewrites. That race passes silently in this tree (it is reported when
+// GLib's threads are checked, but so are GLib's own handovers); the program
+// hands memory to GLib's threads only along with its ownership.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -36,18 +46,21 @@ ChildRun RunPlanted(const char* program, const std::string& name) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-const std::string kRaceReport = "WARNING: ThreadSanitizer: data race";
+constexpr const char* kRaceReport = "WARNING: ThreadSanitizer: data race";
+constexpr const char* kLockOrderReport = "WARNING: ThreadSanitizer: lock-order-inversion";
 
 // The planted races, run under the tree's options. A race that must be
 // reported must be that race, not another one: `sideA` and `sideB` are names
 // its report shows whichever access the checker sees second (a function on
-// each side, or the allocating function of the block).
+// each side, or the allocating function of the block); `report` is the
+// report's heading.
 struct PlantedRace {
     const char* name;
     const char* what;
     bool reported;
     const char* sideA;
     const char* sideB;
+    const char* report = kRaceReport;
 };
 
 void PrintTo(const PlantedRace& race, std::ostream* out) { *out << race.name; }
@@ -62,9 +75,14 @@ const PlantedRace kPlanted[] = {
      "WriteTitleFromOurThread", "g_strdup"},
     {"glib-pool-frees-main-thread-strings",
      "GLib alone: the main thread builds strings that GLib's pool threads free with g_free", false, nullptr, nullptr},
+    {"lock-order-inversion",
+     "a thread of ours takes two locks of ours in one order, the main thread later in the other (a potential "
+     "deadlock)",
+     true, "LockSongThenView", "LockViewThenSong", kLockOrderReport},
 };
 
-class PlantedRaceTest : public ::testing::TestWithParam<PlantedRace> {
+// Every case runs under this tree's options.
+class TreeOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* options = std::getenv("TSAN_OPTIONS");
@@ -74,11 +92,13 @@ protected:
     }
 };
 
+class PlantedRaceTest : public TreeOptionsTest, public ::testing::WithParamInterface<PlantedRace> {};
+
 TEST_P(PlantedRaceTest, TheCheckerReportsRacesOfOursAndLeavesGlibsOwnAlone) {
     const PlantedRace& race = GetParam();
     const ChildRun run = RunPlanted(MC_PLANTED_RACES, race.name);
     if (race.reported) {
-        EXPECT_TRUE(Contains(run.output, kRaceReport) && Contains(run.output, race.sideA) &&
+        EXPECT_TRUE(Contains(run.output, race.report) && Contains(run.output, race.sideA) &&
                     Contains(run.output, race.sideB))
             << "The checker did not report a race of ours (" << race.what
             << ") under this tree's TSAN_OPTIONS and tests/tsan.supp: an option or suppression now hides races "
@@ -97,6 +117,46 @@ TEST_P(PlantedRaceTest, TheCheckerReportsRacesOfOursAndLeavesGlibsOwnAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Planted, PlantedRaceTest, ::testing::ValuesIn(kPlanted),
                          [](const ::testing::TestParamInfo<PlantedRace>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// Functions of ours handed to GLib to run on its threads, where the checks
+// are off: each races with the main thread, and the program must stop on
+// entering it, naming it, before anything is hidden.
+struct OursOnGlibThread {
+    const char* name;
+    const char* how;
+    const char* function;
+};
+
+void PrintTo(const OursOnGlibThread& planted, std::ostream* out) { *out << planted.name; }
+
+const OursOnGlibThread kOursOnGlibThreads[] = {
+    {"ours-on-glib-pool-thread", "as a GThreadPool's function", "CountOnGlibPoolThread"},
+    {"ours-through-g_thread_new", "through g_thread_new", "CountOnGlibThread"},
+    {"ours-as-g_task-thread-function", "as a g_task_run_in_thread function", "CountInTaskThread"},
+};
+
+class OursOnGlibThreadTest : public TreeOptionsTest, public ::testing::WithParamInterface<OursOnGlibThread> {};
+
+TEST_P(OursOnGlibThreadTest, StopsTheProgramNamingTheFunction) {
+    const OursOnGlibThread& planted = GetParam();
+    const ChildRun run = RunPlanted(MC_PLANTED_RACES, planted.name);
+    EXPECT_TRUE(run.status != 0 && Contains(run.output, "runs on a thread GLib started") &&
+                Contains(run.output, planted.function) &&
+                !Contains(run.output, std::string("planted: ") + planted.name + " ran"))
+        << "A function of ours (" << planted.function << ") ran " << planted.how
+        << " on a thread GLib started, whose accesses the checker leaves unchecked, and the program did not stop "
+           "naming it: races of ours there now pass unseen (tests/tsan_glib_threads.cpp). Exit status "
+        << run.status << "; the planted program printed:\n"
+        << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, OursOnGlibThreadTest, ::testing::ValuesIn(kOursOnGlibThreads),
+                         [](const ::testing::TestParamInfo<OursOnGlibThread>& info) {
                              std::string name = info.param.name;
                              for (char& c : name)
                                  if (c == '-') c = '_';

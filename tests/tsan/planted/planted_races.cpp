@@ -8,11 +8,13 @@
 // take: nothing the checker sees orders the two accesses (no lock, no
 // acquiring load, no join or thread start between them), so it reports the
 // second access it sees, whichever that is.
+#include <gio/gio.h>
 #include <glib.h>
 #include <sched.h>
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -104,6 +106,79 @@ void GlibPoolFreesMainThreadStrings() {
     std::printf("freed %d strings on the pool's threads\n", kStrings);
 }
 
+// --- Functions of ours run on threads GLib starts -----------------------------
+// Each function of ours below runs on a thread GLib started and writes an int
+// that the main thread writes too, with nothing between the two writes that
+// the checker sees. The checks are off on GLib's threads, so the race itself
+// is not reported: the program must stop when the function is entered.
+
+int g_poolCount = 0;
+int g_glibThreadCount = 0;
+int g_taskCount = 0;
+
+__attribute__((noinline)) void CountOnGlibPoolThread(gpointer, gpointer) { g_poolCount = 1; }
+
+void OursOnGlibPoolThread() {
+    GThreadPool* pool = g_thread_pool_new(CountOnGlibPoolThread, nullptr, 1, FALSE, nullptr);
+    g_thread_pool_push(pool, GINT_TO_POINTER(1), nullptr);
+    g_poolCount = 2;
+    g_thread_pool_free(pool, FALSE, TRUE);
+    std::printf("count %d\n", g_poolCount);
+}
+
+__attribute__((noinline)) gpointer CountOnGlibThread(gpointer) {
+    g_glibThreadCount = 1;
+    return nullptr;
+}
+
+void OursThroughGThreadNew() {
+    GThread* thread = g_thread_new("planted", CountOnGlibThread, nullptr);
+    g_glibThreadCount = 2;
+    g_thread_join(thread);
+    std::printf("count %d\n", g_glibThreadCount);
+}
+
+__attribute__((noinline)) void CountInTaskThread(GTask*, gpointer, gpointer, GCancellable*) { g_taskCount = 1; }
+
+void QuitWhenTaskEnds(GObject*, GAsyncResult*, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); }
+
+void OursAsTaskThreadFunction() {
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    GTask* task = g_task_new(nullptr, nullptr, QuitWhenTaskEnds, loop);
+    g_task_run_in_thread(task, CountInTaskThread);
+    g_taskCount = 2;
+    g_object_unref(task);
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+    std::printf("count %d\n", g_taskCount);
+}
+
+// --- Two locks of ours taken in both orders ---------------------------------
+// A thread of ours takes the song lock and then the view lock; after it has
+// ended, the main thread takes them the other way round. Nothing deadlocks on
+// this run, but two threads doing so at once would: the checker's lock-order
+// check must report it.
+
+std::mutex g_songLock;
+std::mutex g_viewLock;
+
+__attribute__((noinline)) void LockSongThenView() {
+    std::lock_guard song(g_songLock);
+    std::lock_guard view(g_viewLock);
+}
+
+__attribute__((noinline)) void LockViewThenSong() {
+    std::lock_guard view(g_viewLock);
+    std::lock_guard song(g_songLock);
+}
+
+void LockOrderInversion() {
+    std::thread ours(LockSongThenView);
+    ours.join();
+    LockViewThenSong();
+    std::printf("locked both ways\n");
+}
+
 struct PlantedCase {
     const char* name;
     void (*run)();
@@ -114,6 +189,10 @@ constexpr PlantedCase kCases[] = {
     {"g_new0-block-published-relaxed", BlockPublishedRelaxed},
     {"glib-copies-our-text", GlibCopiesOurText},
     {"glib-pool-frees-main-thread-strings", GlibPoolFreesMainThreadStrings},
+    {"ours-on-glib-pool-thread", OursOnGlibPoolThread},
+    {"ours-through-g_thread_new", OursThroughGThreadNew},
+    {"ours-as-g_task-thread-function", OursAsTaskThreadFunction},
+    {"lock-order-inversion", LockOrderInversion},
 };
 
 }  // namespace
