@@ -5,7 +5,9 @@
 // dialog as it opened, and the dialog, still modal, seemed gone while the
 // main window took no input.) Read off the virtual display, which has no
 // window manager: its stacking order and its input focus.
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "host/midi_mapper_dlg.h"
 #include "platform/dialog.h"
@@ -18,25 +20,31 @@
 
 namespace {
 
-// The topmost window shown on the display (a menu's or a tooltip's popup,
-// placed by the program itself, aside), and the top-level window that holds
-// the keyboard focus; 0 for none.
+// The windows shown on the display, top first (menus' and tooltips'
+// popups, which the program places itself, aside), and the top-level window
+// that holds the keyboard focus (0 for none).
 struct Front {
-    unsigned long top = 0, focus = 0;
+    std::vector<unsigned long> stack;
+    unsigned long focus = 0;
+    unsigned long Top() const { return stack.empty() ? 0 : stack.front(); }
+    unsigned long Beneath(unsigned long window) const {
+        const auto it = std::find(stack.begin(), stack.end(), window);
+        return it == stack.end() || it + 1 == stack.end() ? 0 : *(it + 1);
+    }
 };
 
-Front FrontOfTheDisplay() {
-    Front front;
+Front ReadFront() {
+    Front out;
     ::Display* display = XOpenDisplay(nullptr);
-    if (!display) return front;
+    if (!display) return out;
     const ::Window root = DefaultRootWindow(display);
     ::Window rootOut = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (XQueryTree(display, root, &rootOut, &parent, &children, &count)) {
-        for (unsigned i = count; i-- > 0 && !front.top;) {  // listed bottom to top
+        for (unsigned i = count; i-- > 0;) {  // listed bottom to top
             XWindowAttributes a{};
             if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
-                front.top = children[i];
+                out.stack.push_back(children[i]);
         }
         if (children) XFree(children);
     }
@@ -50,13 +58,13 @@ Front FrontOfTheDisplay() {
         if (!XQueryTree(display, focus, &rootOut, &parent, &inside, &n)) break;
         if (inside) XFree(inside);
         if (parent == root) {
-            front.focus = focus;
+            out.focus = focus;
             break;
         }
         focus = parent;
     }
     XCloseDisplay(display);
-    return front;
+    return out;
 }
 
 std::string Described(unsigned long window) {
@@ -173,17 +181,29 @@ TEST_F(MessageBoxOwnerTest, ABoxFromADialogLeavesThatDialogInFrontWithTheFocus) 
         std::string box;
         ASSERT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, 10000))
             << "no message box";
-        ASSERT_TRUE(Dismiss(box));
-
-        Front front;
+        // The box lies directly over its dialog.
+        Front shown;
         EXPECT_TRUE(WaitFor(
             [&] {
-                front = FrontOfTheDisplay();
-                return std::to_string(front.top) == dialog && std::to_string(front.focus) == dialog;
+                shown = ReadFront();
+                return std::to_string(shown.Top()) == box && std::to_string(shown.Beneath(shown.Top())) == dialog;
+            },
+            10000))
+            << "the box does not lie directly over the dialog " << Described(std::stoul(dialog)) << ":\n"
+            << "  in front:       " << Described(shown.Top()) << "\n  beneath it:     "
+            << Described(shown.Beneath(shown.Top()));
+        ASSERT_TRUE(Dismiss(box));
+
+        // Answered, it leaves the dialog in front, with the focus.
+        Front after;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                after = ReadFront();
+                return std::to_string(after.Top()) == dialog && std::to_string(after.focus) == dialog;
             },
             10000))
             << "after the box, the dialog " << Described(std::stoul(dialog)) << " is not in front with the focus:\n"
-            << "  in front: " << Described(front.top) << "\n  focus:    " << Described(front.focus);
+            << "  in front: " << Described(after.Top()) << "\n  focus:    " << Described(after.focus);
 
         // The keys typed go to the dialog: Escape closes it.
         Shell("xdotool key Escape");
