@@ -11,6 +11,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "platform/control_bridge.h"
 #include "platform/controls.h"
@@ -30,7 +31,34 @@ ModalDialogHandler& ModalHandler() {
     return handler;
 }
 
+// The dialogs running modally, the innermost last.
+std::vector<CDialog*>& ModalRuns() {
+    static std::vector<CDialog*> runs;
+    return runs;
+}
+
+// A dialog's place among those running modally, from the start of its modal
+// run to its end.
+class ModalRun {
+public:
+    explicit ModalRun(CDialog* dialog) : dialog_(dialog) { ModalRuns().push_back(dialog); }
+    ~ModalRun() { ModalRuns().erase(std::find(ModalRuns().begin(), ModalRuns().end(), dialog_)); }
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+
+private:
+    CDialog* dialog_;
+};
+
 }  // namespace
+
+wxWindow* ModalOwner() {
+    const std::vector<CDialog*>& runs = ModalRuns();
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (wxWindow* w = ToolkitOf(*it); w && w->IsShown()) return w;
+    wxWindow* main = ToolkitOf(AfxGetMainWnd());
+    return main && main->IsShown() ? main : nullptr;
+}
 
 void SetModalDialogHandler(ModalDialogHandler handler) { ModalHandler() = std::move(handler); }
 bool HasModalDialogHandler() { return bool(ModalHandler()); }
@@ -677,6 +705,7 @@ int CDialog::DoModal() {
     // The dialog takes the mouse: a capture its owner holds (a panel press
     // that opened it) ends, as disabling the owner ends it.
     ReleaseCapture();
+    const ModalRun run(this);
     modalRunning_ = true;
     ended_ = false;
     result_ = IDCANCEL;

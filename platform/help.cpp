@@ -8,7 +8,8 @@
 //
 // The viewer is a window of its own, as a separate help program's would be: a
 // dialog that opens it stays usable beside it, and the viewer beside a dialog
-// running modally; neither takes the other's input.
+// running modally; neither takes the other's input. It closes whenever the
+// user asks: with the window manager's close, Escape or Ctrl+W.
 //
 // Web pages go to the desktop's browser through xdg-open, the address handed
 // over as one argument of the program started, never through a shell; a
@@ -83,6 +84,11 @@ void AddArchiveHandler() {
 // into the main window would reach its menu bar's mnemonics instead of the
 // view, a dialog's Escape nothing. So the frame runs the search itself, and
 // gives every window the focus widget it had.
+//
+// The toolkit drops a frame's close request (the window manager's close)
+// while any dialog runs modally, and so would keep a viewer opened from a
+// dialog until that dialog ends: the frame answers the request itself, in
+// place of the toolkit's handler.
 class ViewerFrame : public wxHtmlHelpFrame {
 public:
     using wxHtmlHelpFrame::wxHtmlHelpFrame;
@@ -95,10 +101,29 @@ public:
         auto search = [this](wxCommandEvent&) { SearchKeepingFocus(); };
         GetHelpWindow()->Bind(wxEVT_BUTTON, search, wxID_HTML_SEARCHBUTTON);
         GetHelpWindow()->Bind(wxEVT_TEXT_ENTER, search, wxID_HTML_SEARCHTEXT);
+
+        // The toolkit's handler of the close request is the one connected
+        // with the frame as its data.
+        g_signal_handlers_disconnect_matched(GetHandle(), GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+                                             g_signal_lookup("delete-event", GTK_TYPE_WIDGET), 0, nullptr, nullptr,
+                                             static_cast<wxTopLevelWindowGTK*>(this));
+        g_signal_connect(GetHandle(), "delete-event", G_CALLBACK(CloseAsked), this);
+        Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+            const bool escape = e.GetKeyCode() == WXK_ESCAPE && e.GetModifiers() == wxMOD_NONE;
+            const bool ctrlW = e.GetKeyCode() == 'W' && e.GetModifiers() == wxMOD_CONTROL;
+            if (escape || ctrlW) Close();
+            else e.Skip();
+        });
     }
     void AddGrab() override {}
 
 private:
+    static gboolean CloseAsked(GtkWidget*, GdkEvent*, gpointer frame) {
+        auto* viewer = static_cast<ViewerFrame*>(frame);
+        if (viewer->IsEnabled()) viewer->Close();
+        return TRUE;  // the frame's close handler decides
+    }
+
     void SearchKeepingFocus() {
         auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(wxID_HTML_SEARCHTEXT));
         const wxString words = field ? field->GetLineText(0) : wxString();

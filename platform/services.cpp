@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <cerrno>
 #include <chrono>
@@ -213,13 +214,19 @@ int WindowedMessageBox(const std::string& text, unsigned type, unsigned) {
     }
     CWinApp* app = AfxGetApp();
     wxString caption = wxString::FromUTF8(app && !app->m_pszAppName.empty() ? app->m_pszAppName : "MorvelCanopy I");
-    wxWindow* parent = ToolkitOf(AfxGetMainWnd());
-    if (parent && !parent->IsShown()) parent = nullptr;
-    wxMessageDialog box(parent, wxString::FromUTF8(text), caption, style);
+    // The box belongs to the dialog that raised it, the innermost one
+    // running modally: the toolkit brings a box's owner to the front as the
+    // box opens, and the main window there would cover a dialog while taking
+    // no input itself. Closed, the box leaves its owner in front with the
+    // focus.
+    const wxWeakRef<wxWindow> owner = ModalOwner();
+    wxMessageDialog box(owner.get(), wxString::FromUTF8(text), caption, style);
     // The channel question: OK reads "Left", Cancel (also Escape and the close
     // box) "Right".
     if ((type & MB_LEFTRIGHT) && (type & MB_TYPEMASK) == MB_OKCANCEL) box.SetOKCancelLabels("Left", "Right");
-    switch (box.ShowModal()) {
+    const int answer = box.ShowModal();
+    if (owner) owner->Raise();
+    switch (answer) {
         case wxID_CANCEL: return IDCANCEL;
         case wxID_YES: return IDYES;
         case wxID_NO: return IDNO;

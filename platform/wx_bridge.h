@@ -60,6 +60,11 @@ void PresentSurface(wxDC& dc, CBitmap* surface, const wxRegion& region);
 // Toolkit top-level window of a CWnd (or null).
 wxWindow* ToolkitOf(const CWnd* w);
 
+// The window that a message box opened now belongs to: the innermost dialog
+// running modally that shows, else the main window if it shows; null when
+// neither does.
+wxWindow* ModalOwner();
+
 // The main window is gone: the message loop ends, and the application's Run
 // goes on to its ExitInstance. Gone while a loop nested in the message loop
 // runs, the program ends at once, after the same exit work.

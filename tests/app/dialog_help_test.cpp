@@ -256,3 +256,45 @@ TEST_F(DialogHelpTest, AQuitWhileTheFirstRunHelpIsBuiltEndsTheProgramWithoutACom
         EXPECT_EQ(ToolkitComplaints(), "");
     }
 }
+
+// A viewer opened from a dialog closes whenever the user asks, the dialog
+// still open (the toolkit drops a frame's close while a dialog runs
+// modally): by the window manager's close, Escape and Ctrl+W, as a desktop's
+// help viewer does. The dialog answers on: its Help opens the viewer again,
+// and Escape closes it.
+TEST_F(DialogHelpTest, AViewerOpenedFromADialogClosesWhileTheDialogStaysOpen) {
+    fs::create_directories(Settings().parent_path());
+    std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
+    Start(fs::path(MC_SOURCE_DIR) / "songs");
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    const std::string title = "^" + FindDialogResource(IDD_PREFERENCES)->caption + "$";
+    Press(main, "alt+p");
+    std::string dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = FindWindow(title)).empty(); }, kOpening)) << "Preferences did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // laid out and drawn
+    int helpX = 0, helpY = 0;
+    ASSERT_TRUE(PointOnButton(dialog, IDD_PREFERENCES, "Help", helpX, helpY));
+
+    const struct {
+        const char* how;
+        std::function<void(const std::string& viewer)> close;
+    } closes[] = {
+        {"the window manager's close", [](const std::string& viewer) { CloseAsTheWindowManager(viewer); }},
+        {"Escape", [&](const std::string& viewer) { Press(viewer, "Escape"); }},
+        {"Ctrl+W", [&](const std::string& viewer) { Press(viewer, "ctrl+w"); }},
+    };
+    for (const auto& c : closes) {
+        SCOPED_TRACE(c.how);
+        Click(helpX, helpY);
+        const std::string viewer = HelpShowing("Preferences");
+        ASSERT_FALSE(viewer.empty()) << "the dialog's Help button did not show its page";
+        c.close(viewer);
+        EXPECT_TRUE(WaitFor([] { return FindWindow("^Morvel Canopy Help - ").empty(); }, 10000))
+            << "the viewer did not close while its dialog is open";
+        EXPECT_EQ(FindWindow(title), dialog) << "the dialog closed with the viewer";
+        if (HasFailure()) break;
+    }
+    Press(dialog, "Escape");
+    EXPECT_TRUE(WaitFor([&] { return FindWindow(title).empty(); }, 10000)) << "Escape did not close the dialog";
+}
