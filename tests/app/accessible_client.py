@@ -107,6 +107,45 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
 
 
+def list_entries(box):
+    """A drop-down list box's entries as the client finds them without opening
+    it: the children of its list (its one menu child)."""
+    lists = [c for c in children(box) if c.getRole() == pyatspi.ROLE_MENU]
+    return children(lists[0]) if len(lists) == 1 else []
+
+
+def read_closed_lists(title):
+    """Given the title of a dialog the test has opened and whose lists nobody
+    opens, prints how many entries each of its drop-down list boxes holds,
+    once each holds some, and the entries of the first."""
+    dialog = wait_for("the dialog", lambda: window(wait_for("the program", program), title))
+    boxes = []
+
+    def walk(acc):
+        if acc.getRole() == pyatspi.ROLE_COMBO_BOX:
+            boxes.append(acc)
+        for c in children(acc):
+            walk(c)
+
+    walk(dialog)
+    if not boxes:
+        fail("the dialog's drop-down list boxes", "none found")
+    if any(b.getState().contains(pyatspi.STATE_EXPANDED) for b in boxes):
+        fail("the dialog's drop-down list boxes", "one is open")
+
+    def counts():
+        n = [len(list_entries(b)) for b in boxes]
+        return n if all(n) else None
+
+    print("Lists:", "|".join(str(n) for n in wait_for("entries in every closed list", counts)))
+    print("First list:", "|".join(e.name for e in list_entries(boxes[0])))
+
+
+# With a dialog's title, the client reads that dialog's closed lists alone.
+if len(sys.argv) > 1:
+    read_closed_lists(sys.argv[1])
+    sys.exit(0)
+
 app = wait_for("the program on the accessibility bus", program)
 frame = wait_for("the main window", lambda: window(app, MAIN_TITLE))
 edit = wait_for(

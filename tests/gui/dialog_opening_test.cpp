@@ -1,0 +1,74 @@
+// How long the MIDI mapper takes to open, beside Preferences in the same run:
+// the mapper's sixteen sound lists of 100 entries each must not make it
+// markedly slower to open than the other dialogs. A ratio of the two, taken
+// in one run with their openings interleaved, holds on a fast machine and on
+// a loaded one alike, where a time of its own would not. Filled entry by
+// entry into lists that build themselves anew at each entry, the mapper took
+// ninety times Preferences' time.
+#include "tests/gui/gui_fixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "host/midi_mapper_dlg.h"
+#include "host/preferences_dlg.h"
+
+namespace {
+
+class DialogOpeningTest : public GuiTest {
+protected:
+    // Seconds from the dialog's making to its window shown and drawn, as a
+    // user who opens it from the menu waits for it; then it closes.
+    template <typename Dialog>
+    static double Opening() {
+        using Clock = std::chrono::steady_clock;
+        double seconds = -1;
+        Clock::time_point start;
+        SetModalDialogHandler([&](CDialog& dlg) {
+            dlg.ShowWindow(SW_SHOW);
+            dlg.UpdateWindow();
+            PumpMessages(0);
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            dlg.EndDialog(IDCANCEL);
+        });
+        start = Clock::now();
+        Dialog().DoModal();
+        PumpMessages(0);  // the closed window goes
+        return seconds;
+    }
+
+    static double Median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+};
+
+// Measured so, the mapper takes 2.5 times Preferences' time, up to 3.5 times
+// on a loaded 2-core machine; filled entry by entry it took 90 times. (The
+// sanitizers' trees leave this out: they slow our code and not the
+// toolkit's.)
+constexpr double kMostTimesPreferences = 8;
+constexpr int kOpenings = 7;
+
+}  // namespace
+
+TEST_F(DialogOpeningTest, TheMidiMapperOpensWithinEightTimesPreferencesTime) {
+    // Once each first: the first opening of any dialog loads what the
+    // toolkit keeps for the rest (fonts, themes).
+    Opening<CPreferencesDlg>();
+    Opening<CMidiMapperDlg>();
+    std::vector<double> preferences, mapper;
+    for (int i = 0; i < kOpenings; ++i) {
+        preferences.push_back(Opening<CPreferencesDlg>());
+        mapper.push_back(Opening<CMidiMapperDlg>());
+    }
+    const double p = Median(preferences), m = Median(mapper);
+    ASSERT_GT(p, 0) << "Preferences did not open";
+    ASSERT_GT(m, 0) << "the MIDI mapper did not open";
+    char said[160];
+    std::snprintf(said, sizeof said, "the MIDI mapper opens in %.3f s, %.1f times Preferences' %.3f s (medians of %d)",
+                  m, m / p, p, kOpenings);
+    std::printf("%s\n", said);
+    EXPECT_LE(m, kMostTimesPreferences * p) << said;
+}
