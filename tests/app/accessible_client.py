@@ -133,11 +133,18 @@ def read_closed_lists(title):
     if any(b.getState().contains(pyatspi.STATE_EXPANDED) for b in boxes):
         fail("the dialog's drop-down list boxes", "one is open")
 
-    def counts():
-        n = [len(list_entries(b)) for b in boxes]
-        return n if all(n) else None
+    read = []
 
-    print("Lists:", "|".join(str(n) for n in wait_for("entries in every closed list", counts)))
+    def counts():
+        read[:] = [len(list_entries(b)) for b in boxes]
+        return read if all(read) else None
+
+    class Step:  # named with what was last read, should the wait fail
+        def __str__(self):
+            return "entries in every closed list (read: " + "|".join(str(n) for n in read) + ")"
+
+    wait_for(Step(), counts)
+    print("Lists:", "|".join(str(n) for n in read))
     print("First list:", "|".join(e.name for e in list_entries(boxes[0])))
 
 
