@@ -1,10 +1,10 @@
 // How long the MIDI mapper takes to open, beside Preferences in the same run:
 // the mapper's sixteen sound lists of 100 entries each must not make it
-// markedly slower to open than the other dialogs. A ratio of the two, taken
-// in one run with their openings interleaved, holds on a fast machine and on
-// a loaded one alike, where a time of its own would not. Filled entry by
-// entry into lists that build themselves anew at each entry, the mapper took
-// ninety times Preferences' time.
+// markedly slower to open than the other dialogs. The ratio of the two, each
+// the shortest of several openings taken in turns in one run, holds on a
+// fast machine and on a loaded one alike, where a time of its own would not.
+// Filled entry by entry into lists that build themselves anew at each
+// entry, the mapper took ninety times Preferences' time.
 #include "tests/gui/gui_fixture.h"
 
 #include <algorithm>
@@ -38,14 +38,13 @@ protected:
         return seconds;
     }
 
-    static double Median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
+    // The shortest of several openings: what else the machine does only
+    // ever adds to a time.
+    static double Shortest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 };
 
-// Measured so, the mapper takes 2.5 times Preferences' time, up to 3.5 times
-// on a loaded 2-core machine; filled entry by entry it took 90 times. (The
+// Measured so, the mapper takes 2.5 to 3 times Preferences' time, on a
+// loaded 2-core machine too; filled entry by entry it took 90 times. (The
 // sanitizers' trees leave this out: they slow our code and not the
 // toolkit's.)
 constexpr double kMostTimesPreferences = 8;
@@ -63,11 +62,11 @@ TEST_F(DialogOpeningTest, TheMidiMapperOpensWithinEightTimesPreferencesTime) {
         preferences.push_back(Opening<CPreferencesDlg>());
         mapper.push_back(Opening<CMidiMapperDlg>());
     }
-    const double p = Median(preferences), m = Median(mapper);
+    const double p = Shortest(preferences), m = Shortest(mapper);
     ASSERT_GT(p, 0) << "Preferences did not open";
     ASSERT_GT(m, 0) << "the MIDI mapper did not open";
     char said[160];
-    std::snprintf(said, sizeof said, "the MIDI mapper opens in %.3f s, %.1f times Preferences' %.3f s (medians of %d)",
+    std::snprintf(said, sizeof said, "the MIDI mapper opens in %.3f s, %.1f times Preferences' %.3f s (shortest of %d)",
                   m, m / p, p, kOpenings);
     std::printf("%s\n", said);
     EXPECT_LE(m, kMostTimesPreferences * p) << said;
