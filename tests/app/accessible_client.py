@@ -121,9 +121,10 @@ def read_closed_lists(title):
     dialog = wait_for("the dialog", lambda: window(wait_for("the program", program), title))
     boxes = []
 
-    def walk(acc):
+    def walk(acc):  # not into a box, whose list may be taking its entries
         if acc.getRole() == pyatspi.ROLE_COMBO_BOX:
             boxes.append(acc)
+            return
         for c in children(acc):
             walk(c)
 
