@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/resources.h"
 
@@ -67,14 +68,15 @@ void ListAboutToOpen(GtkWidget* menu, gpointer data) {
 
 void ForgetList(gpointer list, GClosure*) { delete static_cast<DropDownList*>(list); }
 
-// The box's list (the toolkit's menu of its entries) holds the entries only
-// from the moment the box is asked to open until its entries next change.
-// Laid out in one column, as it must be to hang below the box, the toolkit's
-// list builds itself whole anew at every entry added, changed or removed:
-// filling a box of 100 entries one at a time would build 10,000 entries, and
-// emptying it as it goes 5,000 more; and each entry is a window of its own.
-// (Until the list first opens, an assistive tool finds the entries in the
-// box's model only, not as the list's children.)
+// The box's list (the toolkit's menu of its entries) is let go of its entries
+// while they change, and takes them again all at once: when the box is asked
+// to open, or soon after, in the program's idle time, once the box shows
+// (below). Laid out in one column, as it must be to hang below the box, the
+// toolkit's list builds itself whole anew at every entry added, changed or
+// removed: filling a box of 100 entries one at a time would build 10,000
+// entries, and emptying it as it goes 5,000 more; and each entry is a window
+// of its own. (An assistive tool reads a closed box's entries as its list's
+// children.)
 void ListHoldsEntries(GtkWidget* box, bool holds) {
     GtkTreeModel* model = holds ? gtk_combo_box_get_model(GTK_COMBO_BOX(box)) : nullptr;
     for (GList* m = gtk_menu_get_for_attach_widget(box); m; m = m->next) {
@@ -85,13 +87,62 @@ void ListHoldsEntries(GtkWidget* box, bool holds) {
     }
 }
 
-// Asked to open by a key or an assistive tool.
-void BoxAboutToOpen(GtkWidget* box, gpointer) { ListHoldsEntries(box, true); }
+// The boxes on the screen whose lists wait for their entries, oldest first,
+// and the timer that hands them their entries a few at a time: all the lists
+// of a dialog built at once would hold up its first drawing (the MIDI
+// mapper's sixteen lists of 100 entries take longer to build than the rest of
+// the dialog), and a list built in one go costs a few milliseconds. A box
+// shown is filled within a few tenths of a second, the dialog answering keys
+// and clicks in between; the timer stops once none waits.
+std::vector<GtkWidget*> g_waiting;
+guint g_filling = 0;
+
+// Lists filled at one tick: until this much time (microseconds) is spent,
+// at least one; and the pause (milliseconds) between ticks, in which what
+// the user does and the toolkit's drawing come first.
+constexpr gint64 kFillSlice = 8000;
+constexpr guint kFillPause = 20;
+
+gboolean FillWaitingLists(gpointer) {
+    const gint64 start = g_get_monotonic_time();
+    while (!g_waiting.empty() && g_get_monotonic_time() - start < kFillSlice) {
+        GtkWidget* box = g_waiting.front();
+        g_waiting.erase(g_waiting.begin());
+        ListHoldsEntries(box, true);
+    }
+    if (!g_waiting.empty()) return G_SOURCE_CONTINUE;
+    g_filling = 0;
+    return G_SOURCE_REMOVE;
+}
+
+void StopWaiting(GtkWidget* box) {
+    g_waiting.erase(std::remove(g_waiting.begin(), g_waiting.end(), box), g_waiting.end());
+    if (g_waiting.empty() && g_filling != 0) {
+        g_source_remove(g_filling);
+        g_filling = 0;
+    }
+}
+
+// A box that does not show waits until it does (BoxShown).
+void WaitForEntries(GtkWidget* box) {
+    if (!gtk_widget_get_mapped(box) || std::find(g_waiting.begin(), g_waiting.end(), box) != g_waiting.end())
+        return;
+    g_waiting.push_back(box);
+    if (g_filling == 0) g_filling = g_timeout_add_full(G_PRIORITY_LOW, kFillPause, FillWaitingLists, nullptr, nullptr);
+}
+
+void BoxShown(GtkWidget* box, gpointer) { WaitForEntries(box); }
+
+// Asked to open by a key or an assistive tool: filled at once.
+void BoxAboutToOpen(GtkWidget* box, gpointer) {
+    StopWaiting(box);
+    ListHoldsEntries(box, true);
+}
 
 // A click opens the list from the button inside the box, before the box
 // hears of it.
 gboolean BoxButtonEvent(GtkWidget*, GdkEvent* event, gpointer box) {
-    if (event != nullptr && event->type == GDK_BUTTON_PRESS) ListHoldsEntries(GTK_WIDGET(box), true);
+    if (event != nullptr && event->type == GDK_BUTTON_PRESS) BoxAboutToOpen(GTK_WIDGET(box), nullptr);
     return FALSE;  // the toolkit goes on with it
 }
 
@@ -110,6 +161,8 @@ void OpenListBelowBox(wxChoice* box, int openHeight) {
     g_object_set(widget, "wrap-width", 1, nullptr);
     // Filled before it opens.
     g_signal_connect(widget, "popup", G_CALLBACK(BoxAboutToOpen), nullptr);
+    // And in idle time once it shows.
+    g_signal_connect(widget, "map", G_CALLBACK(BoxShown), nullptr);
     // (What lies between the box and the entry it shows, the button among
     // them, belongs to the toolkit.)
     if (GtkWidget* shown = gtk_bin_get_child(GTK_BIN(widget)))
@@ -135,9 +188,15 @@ DropDownBox::DropDownBox(wxWindow* parent, int id, const wxPoint& pos, int width
 }
 
 // The toolkit's box empties itself as it goes.
-DropDownBox::~DropDownBox() { EntriesChanging(); }
+DropDownBox::~DropDownBox() {
+    StopWaiting(GetHandle());
+    ListHoldsEntries(GetHandle(), false);
+}
 
-void DropDownBox::EntriesChanging() { ListHoldsEntries(GetHandle(), false); }
+void DropDownBox::EntriesChanging() {
+    ListHoldsEntries(GetHandle(), false);
+    WaitForEntries(GetHandle());
+}
 
 int DropDownBox::DoInsertItems(const wxArrayStringsAdapter& items, unsigned pos, void** clientData,
                                wxClientDataType type) {

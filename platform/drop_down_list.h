@@ -14,7 +14,10 @@
 // or removing an entry costs the same however many entries the list holds,
 // and so does measuring the closed box, which measures only the entry it
 // shows (the dialog's layout gives it the room its longest entry needs, as
-// far as it may grow).
+// far as it may grow). Its list takes its entries when it opens or, once the
+// box shows, in the program's idle time soon after, a few boxes at a time:
+// an idle dialog's closed boxes hold all their entries, as an assistive tool
+// reads them.
 class DropDownBox : public wxChoice {
 public:
     DropDownBox(wxWindow* parent, int id, const wxPoint& pos, int width, int openHeight);

@@ -10,6 +10,7 @@
 
 #include "platform/resources.h"
 #include "res/resource_ids.h"
+#include "shared/constants.h"
 #include "tests/app/program_fixture.h"
 
 namespace {
@@ -244,4 +245,52 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgram
     EXPECT_TRUE(::kill(-busGroup, 0) != 0 && errno == ESRCH)
         << "a process of the accessibility buses was left running:\n"
         << Shell("ps -eo pgid=,pid=,args= | awk '$1 == " + std::to_string(busGroup) + "'");
+}
+
+// The MIDI mapper left idle: an assistive client finds every sound list's
+// entries without opening it, as with any drop-down list of the toolkit (the
+// lists fill in the program's idle time once the dialog shows).
+TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedLists) {
+    const std::string python = "/usr/bin/python3";
+    ASSERT_EQ(Shell(python + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
+        << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
+    AccessibilityBus bus(root_ / "bus");
+    ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
+    ScopedEnvironment env;
+    env.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    env.Clear("NO_AT_BRIDGE");
+    env.Clear("GTK_A11Y");
+    // The first start's help seen already: the main window keeps the focus.
+    fs::create_directories(Settings().parent_path());
+    std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
+
+    Start(fs::path(MC_SOURCE_DIR) / "songs");
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    const std::string title = FindDialogResource(IDD_MIDI_MAPPER)->caption;
+    Press(main, "alt+m");
+    std::string mapper;
+    ASSERT_TRUE(WaitFor([&] { return !(mapper = FindWindow("^" + title + "$")).empty(); }, 10000))
+        << "the MIDI mapper did not open";
+    const fs::path clientErrors = root_ / "client-errors.txt";
+    const std::string output = Shell("timeout 300 " + python + " " + MC_SOURCE_DIR +
+                                     "/tests/app/accessible_client.py '" + title + "' 2>" + clientErrors.string() +
+                                     "; echo \"status $?\"");
+    std::ifstream errorsIn(clientErrors);
+    const std::string clientSaid((std::istreambuf_iterator<char>(errorsIn)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the mapper's lists: " << clientSaid
+                                              << "\n" << output;
+
+    std::string sixteenFull;
+    for (int c = 0; c < kMidiChannels; ++c) sixteenFull += (c ? "|" : "") + std::to_string(kSounds);
+    EXPECT_EQ(LineOf(output, "Lists: "), sixteenFull) << "entries of each closed sound list, as the client read them";
+    const std::string first = LineOf(output, "First list: ");
+    EXPECT_EQ(first.substr(0, first.find('|')), "Use Program Change") << first;
+    EXPECT_NE(first.find("|99 - "), std::string::npos) << "the last sound's entry is missing: " << first;
+
+    Press(mapper, "Escape");
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
+    EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";
+    Press(main, "ctrl+q");
+    EXPECT_EQ(WaitExit(20000), 0);
 }

@@ -107,6 +107,53 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
 
 
+def list_entries(box):
+    """A drop-down list box's entries as the client finds them without opening
+    it: the children of its list (its one menu child)."""
+    lists = [c for c in children(box) if c.getRole() == pyatspi.ROLE_MENU]
+    return children(lists[0]) if len(lists) == 1 else []
+
+
+def read_closed_lists(title):
+    """Given the title of a dialog the test has opened and whose lists nobody
+    opens, prints how many entries each of its drop-down list boxes holds,
+    once each holds some, and the entries of the first."""
+    dialog = wait_for("the dialog", lambda: window(wait_for("the program", program), title))
+    boxes = []
+
+    def walk(acc):  # not into a box, whose list may be taking its entries
+        if acc.getRole() == pyatspi.ROLE_COMBO_BOX:
+            boxes.append(acc)
+            return
+        for c in children(acc):
+            walk(c)
+
+    walk(dialog)
+    if not boxes:
+        fail("the dialog's drop-down list boxes", "none found")
+    if any(b.getState().contains(pyatspi.STATE_EXPANDED) for b in boxes):
+        fail("the dialog's drop-down list boxes", "one is open")
+
+    read = []
+
+    def counts():
+        read[:] = [len(list_entries(b)) for b in boxes]
+        return read if all(read) else None
+
+    class Step:  # named with what was last read, should the wait fail
+        def __str__(self):
+            return "entries in every closed list (read: " + "|".join(str(n) for n in read) + ")"
+
+    wait_for(Step(), counts)
+    print("Lists:", "|".join(str(n) for n in read))
+    print("First list:", "|".join(e.name for e in list_entries(boxes[0])))
+
+
+# With a dialog's title, the client reads that dialog's closed lists alone.
+if len(sys.argv) > 1:
+    read_closed_lists(sys.argv[1])
+    sys.exit(0)
+
 app = wait_for("the program on the accessibility bus", program)
 frame = wait_for("the main window", lambda: window(app, MAIN_TITLE))
 edit = wait_for(

@@ -126,9 +126,11 @@ protected:
     }
 };
 
-// How long a dialog may take to open: the MIDI mapper lays out its 16 lists
-// slowly, the more so in the sanitizers' builds on a loaded machine.
-constexpr int kOpening = 60000;
+// How long a dialog may take to open. Each opens in a fraction of a second,
+// the MIDI mapper with its 16 lists too (gui_tests' DialogOpeningTest holds it
+// to Preferences' time): the rest is room for a sanitizer's build on a loaded
+// 2-core machine.
+constexpr int kOpening = 10000;
 
 // A dialog with a Help button: opened with keys on the main window, or with
 // a button of the dialog so opened.

@@ -73,14 +73,14 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         return main;
     }
-    // The dialog that `keys` open, once it shows. The MIDI mapper fills its
-    // sixteen sound lists item by item, which takes the toolkit 7 to 14 s on
-    // a loaded 2-core machine (with or without the thread checker): the wait
-    // is bounded only to end a test whose program no longer answers.
+    // The dialog that `keys` open, once it shows. Each opens in a fraction of
+    // a second, the MIDI mapper with its sixteen sound lists too (gui_tests'
+    // DialogOpeningTest holds it to Preferences' time): the wait leaves room
+    // for a sanitizer's build on a loaded 2-core machine.
     std::string Open(const std::string& main, const std::string& keys, const std::string& caption) {
         Press(main, keys);
         std::string dialog;
-        EXPECT_TRUE(WaitFor([&] { return !(dialog = FindWindow(caption)).empty(); }, 60000)) << caption;
+        EXPECT_TRUE(WaitFor([&] { return !(dialog = FindWindow(caption)).empty(); }, 10000)) << caption;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return dialog;
     }
