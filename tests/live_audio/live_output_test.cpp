@@ -18,8 +18,11 @@
 // program's fault and fails at once.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <linux/capability.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +31,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -114,6 +119,154 @@ void ConnectRecorder(const std::string& clientName) {
 }
 
 int16_t Left(uint32_t w) { return static_cast<int16_t>(w & 0xFFFF); }
+
+long Ms(long us) { return (us + 500) / 1000; }
+
+// The processors the process may run on, as it started.
+cpu_set_t ProcessCpus() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    sched_getaffinity(0, sizeof cpus, &cpus);
+    return cpus;
+}
+const cpu_set_t g_processCpus = ProcessCpus();
+
+// Measures, on one thread per processor in `cpus`, each pinned to its
+// processor at the highest real-time priority there is, how much later than
+// asked for each 1 ms sleep ends while it runs. The program's own threads all
+// run below that priority (its audio threads 10 below), so none of them, even
+// one that holds its processor for as long as it likes, can hold a watcher
+// off: what a watcher sees is only what the machine did to the process, the
+// kernel, other processes' threads of the highest priority, a virtual
+// machine's host. Where the system refuses a watcher that priority it runs
+// as it is, and what it sees includes the program's own threads: RealTime()
+// is then false, and Why() says why.
+class StallWatch {
+public:
+    explicit StallWatch(const cpu_set_t& cpus) {
+        size_t count = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &cpus)) {
+                threads_.emplace_back([this, cpu] { Watch(cpu); });
+                ++count;
+            }
+        // Each watcher has its processor and priority before the take starts.
+        while (started_.load(std::memory_order_acquire) < count) std::this_thread::yield();
+    }
+    ~StallWatch() { Stop(); }
+    // The longest stall seen, in microseconds.
+    long LongestUs() {
+        Stop();
+        return longest_.load(std::memory_order_relaxed);
+    }
+    bool RealTime() const { return refused_.load(std::memory_order_acquire) == 0; }
+    std::string Why() const {
+        if (RealTime()) return "";
+        return "the stall watchers could not get real-time priority (SCHED_RR " +
+               std::to_string(sched_get_priority_max(SCHED_RR)) + " on processor " +
+               std::to_string(refusedCpu_.load(std::memory_order_relaxed)) + ": " +
+               std::strerror(refused_.load(std::memory_order_relaxed)) + ")";
+    }
+
+private:
+    void Watch(int cpu) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        sched_param sp{};
+        sp.sched_priority = sched_get_priority_max(SCHED_RR);
+        const int refused = pthread_setschedparam(pthread_self(), SCHED_RR, &sp);
+        if (refused != 0) {
+            refusedCpu_.store(cpu, std::memory_order_relaxed);
+            refused_.store(refused, std::memory_order_release);
+        }
+        started_.fetch_add(1, std::memory_order_release);
+        while (!quit_.load(std::memory_order_relaxed)) {
+            const auto asked = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(asked);
+            const long late = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked)
+                    .count());
+            long seen = longest_.load(std::memory_order_relaxed);
+            while (late > seen && !longest_.compare_exchange_weak(seen, late, std::memory_order_relaxed)) {
+            }
+        }
+    }
+    void Stop() {
+        quit_.store(true, std::memory_order_relaxed);
+        for (auto& t : threads_)
+            if (t.joinable()) t.join();
+    }
+    std::atomic<bool> quit_{false};
+    std::atomic<long> longest_{0};
+    std::atomic<size_t> started_{0};
+    std::atomic<int> refused_{0};     // the error of a watcher refused its priority
+    std::atomic<int> refusedCpu_{-1}; // and its processor
+    std::vector<std::thread> threads_;
+};
+
+// One take: what the server received while the test tone played from its
+// start, and what befell it.
+struct Take {
+    std::vector<uint32_t> frames;
+    int xruns = 0;             // xruns the server reported during the take
+    long stallUs = 0;          // the longest time the machine held a processor off
+    bool watchersRealTime = true;
+    std::string watchersWhy;   // why not, when the stall watchers lacked real-time priority
+    // Buffers the program itself counted late: halves of a DirectSound-style
+    // buffer played before they were filled, and server periods that found
+    // its queue short; server periods that found no waveOut buffer queued.
+    uint64_t lateBuffers = 0;
+    std::string ourClientLate; // the server's log lines that name the program's client late
+};
+
+enum class Verdict {
+    Clean,        // nothing went wrong: the take is judged by what was recorded
+    Spoiled,      // the machine spoiled it: played again
+    ProgramLate,  // the program was late while the machine left it alone
+    Unforgiven,   // something went wrong, and the stall watchers cannot say whose fault it was
+};
+
+struct Judgement {
+    Verdict verdict;
+    std::string why;
+};
+
+// Judges a take (see LiveOutputTest::Play). A take is spoiled when the
+// server reported an xrun of its own in it (a period it ran late, or a
+// client of the test's own that was late), or when the machine held a
+// processor off for `stallLimitUs` or longer. In a take the machine left
+// alone, the server naming the program's client late, or a buffer the
+// program counted late, is the program's fault. Without real-time priority
+// the watchers' stalls may be the program's own: then no take is forgiven.
+Judgement JudgeTake(const Take& take, long stallLimitUs) {
+    const std::string longest = "(longest stall " + std::to_string(Ms(take.stallUs)) + " ms)";
+    if (!take.watchersRealTime) {
+        std::string what;
+        if (!take.ourClientLate.empty()) what += "; the server found the program's client late";
+        if (take.lateBuffers != 0) what += "; the program counted " + std::to_string(take.lateBuffers) + " late buffers";
+        if (take.xruns != 0) what += "; the server reported " + std::to_string(take.xruns) + " xruns";
+        if (what.empty()) return {Verdict::Clean, ""};
+        return {Verdict::Unforgiven, "no take is forgiven as spoiled by the machine: " + take.watchersWhy +
+                                         ", so a stall they see may be the program's own " + longest + what +
+                                         "\n" + take.ourClientLate};
+    }
+    const bool stalled = take.stallUs >= stallLimitUs;
+    if (!stalled && !take.ourClientLate.empty())
+        return {Verdict::ProgramLate, "the program was late: the server found its client late in a take with no "
+                                      "stall of the machine " + longest + ":\n" + take.ourClientLate};
+    if (!stalled && take.xruns == 0) {
+        if (take.lateBuffers != 0)
+            return {Verdict::ProgramLate, "the program was late: it counted " + std::to_string(take.lateBuffers) +
+                                              " late buffers in a take with no server xrun and no stall of the "
+                                              "machine " + longest};
+        return {Verdict::Clean, ""};
+    }
+    return {Verdict::Spoiled, std::to_string(take.xruns) + " server xruns, longest stall " +
+                                  std::to_string(Ms(take.stallUs)) + " ms (a take is spoiled from " +
+                                  std::to_string(Ms(stallLimitUs)) + " ms)"};
+}
 
 // The server's period: long enough that a busy machine runs it on time (at
 // 128 frames, 2.9 ms, with other work on two processors, most takes had an
@@ -206,121 +359,63 @@ protected:
         return -1;
     }
 
-    // One take: what the server received while the test tone played from its
-    // start, and what befell it.
-    struct Take {
-        std::vector<uint32_t> frames;
-        int xruns = 0;             // xruns the server reported during the take
-        long stallUs = 0;          // the longest time the machine held a processor off
-        // Buffers the program itself counted late: halves of a DirectSound-style
-        // buffer played before they were filled, and server periods that found
-        // its queue short; server periods that found no waveOut buffer queued.
-        uint64_t lateBuffers = 0;
-        std::string ourClientLate; // the server's log lines that name the program's client late
+    // What came of playing a take again until one was judged: the recording
+    // of a clean take, or nothing, and the judgement of the last take (of a
+    // spoiled one after the last try, why no take was clean); how many takes
+    // were played.
+    struct Played {
+        std::optional<std::vector<uint32_t>> frames;
+        Judgement last{Verdict::Spoiled, ""};
+        int takes = 0;
     };
 
     // Plays the test tone on `entry` for `playMs` and returns the recording of
     // a take that the machine left alone. The server runs without real-time
     // scheduling, on a machine shared with other work. A take is spoiled, and
     // played again, up to eight times in all, when the server reported an
-    // xrun of its own in it (a period it ran late, or a client of the test's
-    // own that was late), or when the machine held a processor off for 40 %
+    // xrun of its own in it, or when the machine held a processor off for 40 %
     // of the shortest deadline in play or longer: of the server's period, and
     // of `deadlineMs`, the time the program has to fill a buffer once it may.
     // Two such stalls, one on the thread that moves the play cursor and one on
     // the thread that fills the buffer, still leave the program a fifth of
     // its deadline. After the last try the test fails for want of a clean
-    // take. In a take the machine left alone, the server naming the program's
-    // client late, or a buffer the program counted late, is the program's
-    // fault: the test fails at once. Returns nothing when the test failed.
+    // take. A take that JudgeTake finds the program's fault, or cannot
+    // forgive, fails the test at once. Returns nothing when the test failed.
     static std::optional<std::vector<uint32_t>> Play(int entry, int32_t responseTime, uint32_t deadlineMs,
                                                      int playMs = 2000) {
+        Played played = PlayTakes(entry, responseTime, deadlineMs, playMs);
+        if (!played.frames) ADD_FAILURE() << played.last.why;
+        return std::move(played.frames);
+    }
+
+    // Play's takes and their judgement; `whilePlaying`, when given, runs on
+    // the calling thread in each take once the device has opened.
+    static Played PlayTakes(int entry, int32_t responseTime, uint32_t deadlineMs, int playMs,
+                            const std::function<void()>& whilePlaying = {}) {
         constexpr int kTries = 8;
         const long periodUs = kServerPeriod * 1000000L / 44100;
         const long stallLimitUs = std::min<long>(periodUs, deadlineMs * 1000L) * 2 / 5;
+        Played played;
         int xruns = 0;
         long longestUs = 0;
         for (int attempt = 1; attempt <= kTries; ++attempt) {
-            Take take = PlayOnce(entry, responseTime, playMs);
+            Take take = PlayOnce(entry, responseTime, playMs, whilePlaying);
+            ++played.takes;
             xruns += take.xruns;
             longestUs = std::max(longestUs, take.stallUs);
-            const bool stalled = take.stallUs >= stallLimitUs;
-            if (!stalled && !take.ourClientLate.empty()) {
-                ADD_FAILURE() << "the server found the program's client late in a take with no stall of the machine "
-                              << "(longest " << Ms(take.stallUs) << " ms):\n" << take.ourClientLate;
-                return std::nullopt;
+            played.last = JudgeTake(take, stallLimitUs);
+            if (played.last.verdict == Verdict::Clean) {
+                played.frames = std::move(take.frames);
+                return played;
             }
-            if (!stalled && take.xruns == 0) {
-                if (take.lateBuffers != 0) {
-                    ADD_FAILURE() << "the program counted " << take.lateBuffers
-                                  << " late buffers in a take with no server xrun and no stall of the machine "
-                                  << "(longest " << Ms(take.stallUs) << " ms)";
-                    return std::nullopt;
-                }
-                return std::move(take.frames);
-            }
-            std::fprintf(stderr,
-                         "take %d of %d spoiled by the machine: %d server xruns, longest stall %ld ms "
-                         "(a take is spoiled from %ld ms)%s\n",
-                         attempt, kTries, take.xruns, Ms(take.stallUs), Ms(stallLimitUs),
-                         attempt < kTries ? ", playing it again" : "");
+            if (played.last.verdict != Verdict::Spoiled) return played;
+            std::fprintf(stderr, "take %d of %d spoiled by the machine: %s%s\n", attempt, kTries,
+                         played.last.why.c_str(), attempt < kTries ? ", playing it again" : "");
         }
-        ADD_FAILURE() << "no clean take in " << kTries << " tries: " << xruns << " server xruns, longest stall "
-                      << Ms(longestUs) << " ms";
-        return std::nullopt;
+        played.last.why = "no clean take in " + std::to_string(kTries) + " tries: " + std::to_string(xruns) +
+                          " server xruns, longest stall " + std::to_string(Ms(longestUs)) + " ms";
+        return played;
     }
-
-    static long Ms(long us) { return (us + 500) / 1000; }
-
-    // Measures, on one thread per processor the process may run on, each
-    // pinned to its processor and raised as the audio threads are, how much
-    // later than asked for each 1 ms sleep ends while it runs: how long the
-    // machine held a thread of the audio threads' priority off that processor
-    // (other processes' threads of that priority or above, the kernel, a
-    // virtual machine's host).
-    class StallWatch {
-    public:
-        StallWatch() {
-            cpu_set_t allowed;
-            CPU_ZERO(&allowed);
-            sched_getaffinity(0, sizeof allowed, &allowed);
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-                if (CPU_ISSET(cpu, &allowed)) threads_.emplace_back([this, cpu] { Watch(cpu); });
-        }
-        ~StallWatch() { Stop(); }
-        // The longest stall seen, in microseconds.
-        long LongestUs() {
-            Stop();
-            return longest_.load(std::memory_order_relaxed);
-        }
-
-    private:
-        void Watch(int cpu) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-            RaiseCurrentThreadPriority();
-            while (!quit_.load(std::memory_order_relaxed)) {
-                const auto asked = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-                std::this_thread::sleep_until(asked);
-                const long late = static_cast<long>(
-                    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - asked)
-                        .count());
-                long seen = longest_.load(std::memory_order_relaxed);
-                while (late > seen && !longest_.compare_exchange_weak(seen, late, std::memory_order_relaxed)) {
-                }
-            }
-        }
-        void Stop() {
-            quit_.store(true, std::memory_order_relaxed);
-            for (auto& t : threads_)
-                if (t.joinable()) t.join();
-        }
-        std::atomic<bool> quit_{false};
-        std::atomic<long> longest_{0};
-        std::vector<std::thread> threads_;
-    };
 
     // The server's log lines since `from` that name the program's client late.
     static std::string OurClientLate(size_t from) {
@@ -334,11 +429,11 @@ protected:
         return found;
     }
 
-    static Take PlayOnce(int entry, int32_t responseTime, int playMs) {
+    static Take PlayOnce(int entry, int32_t responseTime, int playMs, const std::function<void()>& whilePlaying) {
         Take take;
         const int xrunsBefore = g_recorder->xruns.load();
         const size_t logFrom = g_server->LogSize();
-        StallWatch watch;
+        StallWatch watch(g_processCpus);
         g_testSignal = 1;
         g_testToneLevel = 0;
         g_testTonePhase = 0;
@@ -347,7 +442,9 @@ protected:
         g_recorder->count = 0;
         g_recorder->recording = true;
         EXPECT_TRUE(OpenAudioDevice());
-        std::this_thread::sleep_for(std::chrono::milliseconds(playMs));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(playMs);
+        if (whilePlaying) whilePlaying();
+        std::this_thread::sleep_until(end);
         if (g_pSoundBuffer != nullptr) {
             const SoundBufferStats stats = GetSoundBufferStats(g_pSoundBuffer);
             take.lateBuffers = stats.lateHalves + stats.queueUnderruns;
@@ -361,6 +458,8 @@ protected:
         // The server's xrun reports come through its notification thread.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         take.stallUs = watch.LongestUs();
+        take.watchersRealTime = watch.RealTime();
+        take.watchersWhy = watch.Why();
         take.xruns = g_recorder->xruns.load() - xrunsBefore;
         take.ourClientLate = OurClientLate(logFrom);
         return take;
@@ -521,6 +620,137 @@ TEST_F(LiveOutputTest, AConnectionToTheOutputPortsHoldsWhenTheDeviceIsOpenedAgai
         for (int i = 0; i < 2; ++i) jack_port_disconnect(g_recorder->client, g_recorder->in[i]);
     }
     SetAudioStreamOpenedHook(ConnectRecorder);
+}
+
+// A late buffer planted from a thread of the process: in each take, the test
+// starts a thread at the audio threads' priority on the one processor the
+// DirectSound-style pump runs on (the pump is made when the device opens, and
+// its opener is pinned there for the while), which holds that processor for
+// 80 ms. The pump moves nothing meanwhile, and the server finds its queue
+// short. The stall watchers run above that thread and see the machine leave
+// the take alone: the first take the machine did not spoil itself (with a
+// stall or a server xrun of its own) is the program's fault. Were the
+// planted hold forgiven, every take would be spoiled and none judged so.
+TEST_F(LiveOutputTest, AThreadOfTheProcessHoldingTheAudioThreadOffMakesTheProgramLate) {
+    cpu_set_t opener;
+    pthread_getaffinity_np(pthread_self(), sizeof opener, &opener);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &opener)) ++cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    std::atomic<bool> raised{true};
+    const auto holdTheProcessor = [&raised] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::thread hold([&raised] {  // on the opener's processor
+            if (!RaiseCurrentThreadPriority()) raised.store(false);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(80);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        });
+        hold.join();
+    };
+    const Played played = PlayTakes(Entry("Primary Sound Driver", 1), 15, 50, 600, holdTheProcessor);
+    pthread_setaffinity_np(pthread_self(), sizeof opener, &opener);
+    ASSERT_TRUE(raised.load()) << "the planted thread could not get the audio threads' priority";
+    EXPECT_FALSE(played.frames.has_value()) << "the take with the planted late buffer was judged clean";
+    EXPECT_EQ(played.last.verdict, Verdict::ProgramLate) << played.last.why;
+    EXPECT_EQ(played.last.why.rfind("the program was late: ", 0), 0u) << played.last.why;
+    std::fprintf(stderr, "judged after %d takes: %s\n", played.takes, played.last.why.c_str());
+}
+
+// Runs `body` on a thread of its own that may not raise a thread to
+// real-time priority, as a user's process without the right to: the
+// capability is dropped from the thread's effective set, and the process's
+// soft limit on real-time priority is 0 for the while. Threads it starts
+// inherit both. Returns why not, when the system would not drop them.
+std::string OnThreadWithoutRealTime(const std::function<void()>& body) {
+    rlimit limit{};
+    getrlimit(RLIMIT_RTPRIO, &limit);
+    rlimit none = limit;
+    none.rlim_cur = 0;
+    if (setrlimit(RLIMIT_RTPRIO, &none) != 0) return std::string("setrlimit: ") + std::strerror(errno);
+    std::string failure;
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        if (syscall(SYS_capget, &header, caps) != 0) {
+            failure = std::string("capget: ") + std::strerror(errno);
+            return;
+        }
+        caps[0].effective &= ~(1u << CAP_SYS_NICE);
+        if (syscall(SYS_capset, &header, caps) != 0) {
+            failure = std::string("capset: ") + std::strerror(errno);
+            return;
+        }
+        body();
+    }).join();
+    setrlimit(RLIMIT_RTPRIO, &limit);
+    return failure;
+}
+
+// Watchers refused real-time priority say so, and why.
+TEST(StallWatchTest, WatchersRefusedRealTimePrioritySayWhy) {
+    bool realTime = true;
+    std::string why;
+    const std::string failure = OnThreadWithoutRealTime([&] {
+        StallWatch watch(g_processCpus);
+        realTime = watch.RealTime();
+        why = watch.Why();
+    });
+    ASSERT_EQ(failure, "") << "the right to real-time priority could not be dropped";
+    EXPECT_FALSE(realTime) << "watchers without the right to real-time priority claim to have it";
+    EXPECT_NE(why.find("could not get real-time priority"), std::string::npos) << why;
+    EXPECT_NE(why.find(std::strerror(EPERM)), std::string::npos) << why;
+}
+
+// How a take is judged, by what befell it, with watchers of real-time
+// priority and with watchers refused it (whose stalls may be the program's
+// own: nothing that went wrong is forgiven, and the judgement says why).
+TEST(TakeJudgeTest, OnlyAStallOfTheMachineOrAServerXrunIsForgiven) {
+    constexpr long kLimitUs = 9000;
+    const std::string refused = "the stall watchers could not get real-time priority (a reason)";
+    const struct {
+        const char* what;
+        int xruns;
+        long stallUs;
+        uint64_t lateBuffers;
+        const char* ourClientLate;
+        Verdict verdict;  // with watchers of real-time priority
+    } cases[] = {
+        {"nothing went wrong", 0, 1000, 0, "", Verdict::Clean},
+        {"a stall that spoils nothing", 0, kLimitUs - 1, 0, "", Verdict::Clean},
+        {"a server xrun", 1, 1000, 0, "", Verdict::Spoiled},
+        {"a stall", 0, kLimitUs, 0, "", Verdict::Spoiled},
+        {"late buffers in a stall", 0, 20000, 2, "", Verdict::Spoiled},
+        {"late buffers with a server xrun", 1, 1000, 2, "", Verdict::Spoiled},
+        {"the client late in a stall", 1, 20000, 0, "client = mcout was not finished\n", Verdict::Spoiled},
+        {"late buffers, no stall", 0, kLimitUs - 1, 2, "", Verdict::ProgramLate},
+        {"the client late, no stall", 1, 1000, 0, "client = mcout was not finished\n", Verdict::ProgramLate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Take take;
+        take.xruns = c.xruns;
+        take.stallUs = c.stallUs;
+        take.lateBuffers = c.lateBuffers;
+        take.ourClientLate = c.ourClientLate;
+        const Judgement raised = JudgeTake(take, kLimitUs);
+        EXPECT_EQ(raised.verdict, c.verdict) << raised.why;
+        if (c.verdict == Verdict::ProgramLate) {
+            EXPECT_EQ(raised.why.rfind("the program was late: ", 0), 0u) << raised.why;
+        }
+
+        take.watchersRealTime = false;
+        take.watchersWhy = refused;
+        const Judgement notRaised = JudgeTake(take, kLimitUs);
+        const bool wentWrong = c.xruns != 0 || c.lateBuffers != 0 || *c.ourClientLate != 0;
+        EXPECT_EQ(notRaised.verdict, wentWrong ? Verdict::Unforgiven : Verdict::Clean) << notRaised.why;
+        if (wentWrong) {
+            EXPECT_NE(notRaised.why.find(refused), std::string::npos) << notRaised.why;
+        }
+    }
 }
 
 }  // namespace
