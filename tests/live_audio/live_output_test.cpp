@@ -34,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -227,6 +228,11 @@ enum class Verdict {
     ProgramLate,  // the program was late while the machine left it alone
     Unforgiven,   // something went wrong, and the stall watchers cannot say whose fault it was
 };
+
+std::ostream& operator<<(std::ostream& os, Verdict v) {
+    const char* const names[] = {"clean", "spoiled", "program late", "unforgiven"};
+    return os << names[static_cast<int>(v)];
+}
 
 struct Judgement {
     Verdict verdict;
