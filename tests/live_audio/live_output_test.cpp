@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -628,15 +629,27 @@ TEST_F(LiveOutputTest, AConnectionToTheOutputPortsHoldsWhenTheDeviceIsOpenedAgai
     SetAudioStreamOpenedHook(ConnectRecorder);
 }
 
+// Sets the processors every thread of process `pid` may run on; threads it
+// starts later inherit them.
+void SetProcessCpus(pid_t pid, const cpu_set_t& cpus) {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        sched_setaffinity(std::stoi(task.path().filename().string()), sizeof cpus, &cpus);
+}
+
 // A late buffer planted from a thread of the process: in each take, the test
 // starts a thread at the audio threads' priority on the one processor the
 // DirectSound-style pump runs on (the pump is made when the device opens, and
 // its opener is pinned there for the while), which holds that processor for
 // 80 ms. The pump moves nothing meanwhile, and the server finds its queue
-// short. The stall watchers run above that thread and see the machine leave
-// the take alone: the first take the machine did not spoil itself (with a
-// stall or a server xrun of its own) is the program's fault. Were the
-// planted hold forgiven, every take would be spoiled and none judged so.
+// short. The server runs without real-time scheduling, so the hold would
+// hold it off too, were it on that processor, and its late period would be
+// forgiven as its own xrun: it is kept on the other processors for the
+// while. The stall watchers run above the planted thread and see the
+// machine leave the take alone: the first take the machine did not spoil
+// itself (with a stall or a server xrun of its own) is the program's fault.
+// Were the planted hold forgiven, every take would be spoiled and none
+// judged so.
 TEST_F(LiveOutputTest, AThreadOfTheProcessHoldingTheAudioThreadOffMakesTheProgramLate) {
     cpu_set_t opener;
     pthread_getaffinity_np(pthread_self(), sizeof opener, &opener);
@@ -645,7 +658,13 @@ TEST_F(LiveOutputTest, AThreadOfTheProcessHoldingTheAudioThreadOffMakesTheProgra
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(cpu, &one);
+    cpu_set_t server;
+    sched_getaffinity(g_server->Pid(), sizeof server, &server);
+    cpu_set_t others = server;
+    CPU_CLR(cpu, &others);
+    if (CPU_COUNT(&others) == 0) GTEST_SKIP() << "one processor: the hold would stop the server as well";
     pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    SetProcessCpus(g_server->Pid(), others);
     std::atomic<bool> raised{true};
     const auto holdTheProcessor = [&raised] {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -658,6 +677,7 @@ TEST_F(LiveOutputTest, AThreadOfTheProcessHoldingTheAudioThreadOffMakesTheProgra
         hold.join();
     };
     const Played played = PlayTakes(Entry("Primary Sound Driver", 1), 15, 50, 600, holdTheProcessor);
+    SetProcessCpus(g_server->Pid(), server);
     pthread_setaffinity_np(pthread_self(), sizeof opener, &opener);
     ASSERT_TRUE(raised.load()) << "the planted thread could not get the audio threads' priority";
     EXPECT_FALSE(played.frames.has_value()) << "the take with the planted late buffer was judged clean";
