@@ -15,7 +15,10 @@
 // off for a stall long enough to make a buffer late, is played again; one in
 // which the server names the program's own client late, or the program
 // counts a late buffer of its own, while the machine stalled nothing, is the
-// program's fault and fails at once.
+// program's fault and fails at once. The stalls are watched from threads
+// above every thread of the program (StallWatch), so what the program's own
+// threads do never counts as the machine's; where the watchers cannot get
+// that priority, no take is forgiven.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <linux/capability.h>
@@ -252,7 +255,8 @@ Judgement JudgeTake(const Take& take, long stallLimitUs) {
     if (!take.watchersRealTime) {
         std::string what;
         if (!take.ourClientLate.empty()) what += "; the server found the program's client late";
-        if (take.lateBuffers != 0) what += "; the program counted " + std::to_string(take.lateBuffers) + " late buffers";
+        if (take.lateBuffers != 0)
+            what += "; the program counted " + std::to_string(take.lateBuffers) + " late buffers";
         if (take.xruns != 0) what += "; the server reported " + std::to_string(take.xruns) + " xruns";
         if (what.empty()) return {Verdict::Clean, ""};
         return {Verdict::Unforgiven, "no take is forgiven as spoiled by the machine: " + take.watchersWhy +
