@@ -290,6 +290,22 @@ constexpr int kServerPeriod = 1024;
 JackServer* g_server = nullptr;
 std::string g_setupFailure;
 
+// The server runs without real-time scheduling of its own; its threads are
+// raised here where the system allows, below the audio threads. A thread of
+// the program that holds a processor then cannot hold the server off while
+// another processor is free (the scheduler moves the server there), so a
+// period the server runs late is the machine's doing, not the program's.
+// Threads the server starts later take the priority of the thread that
+// starts them.
+void RaiseServer(pid_t pid) {
+    if (pid <= 0) return;
+    sched_param sp{};
+    sp.sched_priority = sched_get_priority_max(SCHED_RR) - 20;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        sched_setscheduler(std::stoi(task.path().filename().string()), SCHED_RR, &sp);
+}
+
 class LiveOutputTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -298,6 +314,7 @@ protected:
             g_server = new JackServer("mc-live-" + pid, kServerPeriod);
             // The audio library and the recorder find the server by this name.
             if (!g_server->Name().empty()) setenv("JACK_DEFAULT_SERVER", g_server->Name().c_str(), 1);
+            RaiseServer(g_server->Pid());
         }
         if (g_server->Name().empty()) {
             g_setupFailure = g_server->Failure();
@@ -318,7 +335,7 @@ protected:
         jack_set_process_callback(r->client, Recorder::Process, r);
         jack_set_xrun_callback(r->client, Recorder::Xrun, r);
         jack_activate(r->client);
-        // The server runs without real-time scheduling; the recorder's thread is
+        // The server does not raise its clients' threads; the recorder's is
         // raised where the system allows, as the audio layer raises its own.
         sched_param sp{};
         sp.sched_priority = sched_get_priority_max(SCHED_RR) - 10;
@@ -381,8 +398,8 @@ protected:
     };
 
     // Plays the test tone on `entry` for `playMs` and returns the recording of
-    // a take that the machine left alone. The server runs without real-time
-    // scheduling, on a machine shared with other work. A take is spoiled, and
+    // a take that the machine left alone. The server runs on a machine
+    // shared with other work. A take is spoiled, and
     // played again, up to eight times in all, when the server reported an
     // xrun of its own in it, or when the machine held a processor off for 40 %
     // of the shortest deadline in play or longer: of the server's period, and
@@ -633,23 +650,13 @@ TEST_F(LiveOutputTest, AConnectionToTheOutputPortsHoldsWhenTheDeviceIsOpenedAgai
     SetAudioStreamOpenedHook(ConnectRecorder);
 }
 
-// Sets the processors every thread of process `pid` may run on; threads it
-// starts later inherit them.
-void SetProcessCpus(pid_t pid, const cpu_set_t& cpus) {
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
-        sched_setaffinity(std::stoi(task.path().filename().string()), sizeof cpus, &cpus);
-}
-
 // A late buffer planted from a thread of the process: in each take, the test
 // starts a thread at the audio threads' priority on the one processor the
 // DirectSound-style pump runs on (the pump is made when the device opens, and
 // its opener is pinned there for the while), which holds that processor for
 // 80 ms. The pump moves nothing meanwhile, and the server finds its queue
-// short. The server runs without real-time scheduling, so the hold would
-// hold it off too, were it on that processor, and its late period would be
-// forgiven as its own xrun: it is kept on the other processors for the
-// while. The stall watchers run above the planted thread and see the
+// short (the server itself, below the planted thread, moves to another
+// processor). The stall watchers run above the planted thread and see the
 // machine leave the take alone: the first take the machine did not spoil
 // itself (with a stall or a server xrun of its own) is the program's fault.
 // Were the planted hold forgiven, every take would be spoiled and none
@@ -662,13 +669,8 @@ TEST_F(LiveOutputTest, AThreadOfTheProcessHoldingTheAudioThreadOffMakesTheProgra
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(cpu, &one);
-    cpu_set_t server;
-    sched_getaffinity(g_server->Pid(), sizeof server, &server);
-    cpu_set_t others = server;
-    CPU_CLR(cpu, &others);
-    if (CPU_COUNT(&others) == 0) GTEST_SKIP() << "one processor: the hold would stop the server as well";
+    if (CPU_COUNT(&g_processCpus) < 2) GTEST_SKIP() << "one processor: the hold would stop the server as well";
     pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-    SetProcessCpus(g_server->Pid(), others);
     std::atomic<bool> raised{true};
     const auto holdTheProcessor = [&raised] {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -681,7 +683,6 @@ TEST_F(LiveOutputTest, AThreadOfTheProcessHoldingTheAudioThreadOffMakesTheProgra
         hold.join();
     };
     const Played played = PlayTakes(Entry("Primary Sound Driver", 1), 15, 50, 600, holdTheProcessor);
-    SetProcessCpus(g_server->Pid(), server);
     pthread_setaffinity_np(pthread_self(), sizeof opener, &opener);
     ASSERT_TRUE(raised.load()) << "the planted thread could not get the audio threads' priority";
     EXPECT_FALSE(played.frames.has_value()) << "the take with the planted late buffer was judged clean";
