@@ -36,7 +36,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -211,6 +214,54 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// Threads of other processes at the audio threads' real-time priority or
+// above hold the program's audio threads off a processor they share while
+// the stall watchers, above them, run on: the processor time those threads
+// had during a take is the machine's doing too. Their processor time so
+// far, by thread, with the name of each, for those allowed on `cpus`.
+struct Neighbour {
+    uint64_t ns = 0;
+    std::string name;
+};
+std::map<pid_t, Neighbour> RealTimeNeighbours(const cpu_set_t& cpus) {
+    std::map<pid_t, Neighbour> found;
+    const long audio = sched_get_priority_max(SCHED_RR) - 10;
+    const std::string self = std::to_string(getpid());
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code taskError;
+        for (const auto& task : std::filesystem::directory_iterator(process.path() / "task", taskError)) {
+            std::ifstream statFile(task.path() / "stat");
+            std::string stat;
+            std::getline(statFile, stat);
+            // Fields 40 and 41 (rt_priority, policy) after the name in parentheses.
+            const size_t open = stat.find('(');
+            const size_t close = stat.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close + 2 > stat.size()) continue;
+            std::istringstream rest(stat.substr(close + 2));
+            const std::vector<std::string> f{std::istream_iterator<std::string>(rest), {}};
+            if (f.size() < 39) continue;
+            const long priority = std::atol(f[40 - 3].c_str());
+            const long policy = std::atol(f[41 - 3].c_str());
+            if ((policy != SCHED_FIFO && policy != SCHED_RR) || priority < audio) continue;
+            const pid_t tid = std::atoi(task.path().filename().c_str());
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            if (sched_getaffinity(tid, sizeof allowed, &allowed) != 0) continue;
+            CPU_AND(&allowed, &allowed, &cpus);
+            if (CPU_COUNT(&allowed) == 0) continue;
+            std::ifstream schedstat(task.path() / "schedstat");
+            Neighbour n;
+            if (!(schedstat >> n.ns)) continue;
+            n.name = stat.substr(open + 1, close - open - 1) + " (process " + pid + ")";
+            found[tid] = n;
+        }
+    }
+    return found;
+}
+
 // One take: what the server received while the test tone played from its
 // start, and what befell it.
 struct Take {
@@ -218,6 +269,13 @@ struct Take {
     int xruns = 0;             // xruns the server reported during the take
     long stallUs = 0;          // the longest time the machine held a processor off
     bool watchersRealTime = true;
+    // The longest time threads of other processes at the audio threads'
+    // priority or above can have had every processor of the process at once
+    // (their processor time over the number of processors: a thread of the
+    // program that one of them holds off moves to another processor), and
+    // whose was the most of that time.
+    long neighboursUs = 0;
+    std::string busiestNeighbour;
     std::string watchersWhy;   // why not, when the stall watchers lacked real-time priority
     // Buffers the program itself counted late: halves of a DirectSound-style
     // buffer played before they were filled, and server periods that found
@@ -246,12 +304,16 @@ struct Judgement {
 // Judges a take (see LiveOutputTest::Play). A take is spoiled when the
 // server reported an xrun of its own in it (a period it ran late, or a
 // client of the test's own that was late), or when the machine held a
-// processor off for `stallLimitUs` or longer. In a take the machine left
+// processor off for `stallLimitUs` or longer, or threads of other processes
+// above the program's had its processors for as long. In a take the machine left
 // alone, the server naming the program's client late, or a buffer the
 // program counted late, is the program's fault. Without real-time priority
 // the watchers' stalls may be the program's own: then no take is forgiven.
 Judgement JudgeTake(const Take& take, long stallLimitUs) {
-    const std::string longest = "(longest stall " + std::to_string(Ms(take.stallUs)) + " ms)";
+    const std::string longest = "(longest stall " + std::to_string(Ms(take.stallUs)) + " ms" +
+                                (Ms(take.neighboursUs) == 0 ? "" : ", other processes' real-time threads " +
+                                                                   std::to_string(Ms(take.neighboursUs)) + " ms") +
+                                ")";
     if (!take.watchersRealTime) {
         std::string what;
         if (!take.ourClientLate.empty()) what += "; the server found the program's client late";
@@ -263,7 +325,7 @@ Judgement JudgeTake(const Take& take, long stallLimitUs) {
                                          ", so a stall they see may be the program's own " + longest + what +
                                          "\n" + take.ourClientLate};
     }
-    const bool stalled = take.stallUs >= stallLimitUs;
+    const bool stalled = take.stallUs >= stallLimitUs || take.neighboursUs >= stallLimitUs;
     if (!stalled && !take.ourClientLate.empty())
         return {Verdict::ProgramLate, "the program was late: the server found its client late in a take with no "
                                       "stall of the machine " + longest + ":\n" + take.ourClientLate};
@@ -274,8 +336,12 @@ Judgement JudgeTake(const Take& take, long stallLimitUs) {
                                               "machine " + longest};
         return {Verdict::Clean, ""};
     }
+    std::string neighbours;
+    if (Ms(take.neighboursUs) != 0)
+        neighbours = ", other processes' real-time threads " + std::to_string(Ms(take.neighboursUs)) +
+                     " ms (most " + take.busiestNeighbour + ")";
     return {Verdict::Spoiled, std::to_string(take.xruns) + " server xruns, longest stall " +
-                                  std::to_string(Ms(take.stallUs)) + " ms (a take is spoiled from " +
+                                  std::to_string(Ms(take.stallUs)) + " ms" + neighbours + " (a take is spoiled from " +
                                   std::to_string(Ms(stallLimitUs)) + " ms)"};
 }
 
@@ -426,11 +492,13 @@ protected:
         Played played;
         int xruns = 0;
         long longestUs = 0;
+        long neighboursUs = 0;
         for (int attempt = 1; attempt <= kTries; ++attempt) {
             Take take = PlayOnce(entry, responseTime, playMs, whilePlaying);
             ++played.takes;
             xruns += take.xruns;
             longestUs = std::max(longestUs, take.stallUs);
+            neighboursUs = std::max(neighboursUs, take.neighboursUs);
             played.last = JudgeTake(take, stallLimitUs);
             if (played.last.verdict == Verdict::Clean) {
                 played.frames = std::move(take.frames);
@@ -441,7 +509,8 @@ protected:
                          played.last.why.c_str(), attempt < kTries ? ", playing it again" : "");
         }
         played.last.why = "no clean take in " + std::to_string(kTries) + " tries: " + std::to_string(xruns) +
-                          " server xruns, longest stall " + std::to_string(Ms(longestUs)) + " ms";
+                          " server xruns, longest stall " + std::to_string(Ms(longestUs)) +
+                          " ms, other processes' real-time threads up to " + std::to_string(Ms(neighboursUs)) + " ms";
         return played;
     }
 
@@ -461,6 +530,7 @@ protected:
         Take take;
         const int xrunsBefore = g_recorder->xruns.load();
         const size_t logFrom = g_server->LogSize();
+        const std::map<pid_t, Neighbour> neighbours = RealTimeNeighbours(g_processCpus);
         StallWatch watch(g_processCpus);
         g_testSignal = 1;
         g_testToneLevel = 0;
@@ -488,6 +558,17 @@ protected:
         take.stallUs = watch.LongestUs();
         take.watchersRealTime = watch.RealTime();
         take.watchersWhy = watch.Why();
+        uint64_t totalNs = 0, mostNs = 0;
+        for (const auto& [tid, after] : RealTimeNeighbours(g_processCpus)) {
+            const auto before = neighbours.find(tid);
+            const uint64_t ns = after.ns - (before == neighbours.end() ? 0 : std::min(before->second.ns, after.ns));
+            totalNs += ns;
+            if (ns > mostNs) {
+                mostNs = ns;
+                take.busiestNeighbour = after.name;
+            }
+        }
+        take.neighboursUs = static_cast<long>(totalNs / 1000 / static_cast<uint64_t>(CPU_COUNT(&g_processCpus)));
         take.xruns = g_recorder->xruns.load() - xrunsBefore;
         take.ourClientLate = OurClientLate(logFrom);
         return take;
@@ -739,32 +820,35 @@ TEST(StallWatchTest, WatchersRefusedRealTimePrioritySayWhy) {
 // How a take is judged, by what befell it, with watchers of real-time
 // priority and with watchers refused it (whose stalls may be the program's
 // own: nothing that went wrong is forgiven, and the judgement says why).
-TEST(TakeJudgeTest, OnlyAStallOfTheMachineOrAServerXrunIsForgiven) {
+TEST(TakeJudgeTest, OnlyWhatTheMachineDidIsForgiven) {
     constexpr long kLimitUs = 9000;
     const std::string refused = "the stall watchers could not get real-time priority (a reason)";
     const struct {
         const char* what;
         int xruns;
         long stallUs;
+        long neighboursUs;  // other processes' real-time threads
         uint64_t lateBuffers;
         const char* ourClientLate;
         Verdict verdict;  // with watchers of real-time priority
     } cases[] = {
-        {"nothing went wrong", 0, 1000, 0, "", Verdict::Clean},
-        {"a stall that spoils nothing", 0, kLimitUs - 1, 0, "", Verdict::Clean},
-        {"a server xrun", 1, 1000, 0, "", Verdict::Spoiled},
-        {"a stall", 0, kLimitUs, 0, "", Verdict::Spoiled},
-        {"late buffers in a stall", 0, 20000, 2, "", Verdict::Spoiled},
-        {"late buffers with a server xrun", 1, 1000, 2, "", Verdict::Spoiled},
-        {"the client late in a stall", 1, 20000, 0, "client = mcout was not finished\n", Verdict::Spoiled},
-        {"late buffers, no stall", 0, kLimitUs - 1, 2, "", Verdict::ProgramLate},
-        {"the client late, no stall", 1, 1000, 0, "client = mcout was not finished\n", Verdict::ProgramLate},
+        {"nothing went wrong", 0, 1000, 0, 0, "", Verdict::Clean},
+        {"a stall that spoils nothing", 0, kLimitUs - 1, 0, 0, "", Verdict::Clean},
+        {"a server xrun", 1, 1000, 0, 0, "", Verdict::Spoiled},
+        {"a stall", 0, kLimitUs, 0, 0, "", Verdict::Spoiled},
+        {"late buffers in a stall", 0, 20000, 0, 2, "", Verdict::Spoiled},
+        {"late buffers with a server xrun", 1, 1000, 0, 2, "", Verdict::Spoiled},
+        {"late buffers beside other processes' real-time threads", 0, 1000, kLimitUs, 2, "", Verdict::Spoiled},
+        {"the client late in a stall", 1, 20000, 0, 0, "client = mcout was not finished\n", Verdict::Spoiled},
+        {"late buffers, no stall", 0, kLimitUs - 1, kLimitUs - 1, 2, "", Verdict::ProgramLate},
+        {"the client late, no stall", 1, 1000, 0, 0, "client = mcout was not finished\n", Verdict::ProgramLate},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Take take;
         take.xruns = c.xruns;
         take.stallUs = c.stallUs;
+        take.neighboursUs = c.neighboursUs;
         take.lateBuffers = c.lateBuffers;
         take.ourClientLate = c.ourClientLate;
         const Judgement raised = JudgeTake(take, kLimitUs);
