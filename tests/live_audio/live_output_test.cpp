@@ -26,6 +26,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -815,6 +816,47 @@ TEST(StallWatchTest, WatchersRefusedRealTimePrioritySayWhy) {
     EXPECT_FALSE(realTime) << "watchers without the right to real-time priority claim to have it";
     EXPECT_NE(why.find("could not get real-time priority"), std::string::npos) << why;
     EXPECT_NE(why.find(std::strerror(EPERM)), std::string::npos) << why;
+}
+
+// A thread of another process at the audio threads' priority, which the
+// stall watchers do not see, is found with the processor time it had.
+TEST(StallWatchTest, AnotherProcessAtTheAudioPriorityIsSeenWithItsTime) {
+    const std::map<pid_t, Neighbour> before = RealTimeNeighbours(g_processCpus);
+    int spun[2], done[2];
+    ASSERT_EQ(pipe(spun), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {  // raises itself, holds a processor for 50 ms and waits to be let go
+        close(done[1]);
+        sched_param sp{};
+        sp.sched_priority = sched_get_priority_max(SCHED_RR) - 10;
+        char ok = sched_setscheduler(0, SCHED_RR, &sp) == 0 ? 1 : 0;
+        timespec now{}, until{};
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_nsec += 50000000;
+        if (until.tv_nsec >= 1000000000) {
+            until.tv_nsec -= 1000000000;
+            ++until.tv_sec;
+        }
+        do clock_gettime(CLOCK_MONOTONIC, &now);
+        while (now.tv_sec < until.tv_sec || (now.tv_sec == until.tv_sec && now.tv_nsec < until.tv_nsec));
+        if (write(spun[1], &ok, 1) != 1 || read(done[0], &ok, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    char raised = 0;
+    const bool told = read(spun[0], &raised, 1) == 1;
+    const std::map<pid_t, Neighbour> after = RealTimeNeighbours(g_processCpus);
+    close(done[1]);
+    waitpid(child, nullptr, 0);
+    for (int fd : {spun[0], spun[1], done[0]}) close(fd);
+    ASSERT_TRUE(told && raised) << "the other process could not get the audio threads' priority";
+    EXPECT_EQ(before.count(child), 0u);
+    const auto found = after.find(child);
+    ASSERT_NE(found, after.end()) << "a thread of another process at the audio priority was not found";
+    EXPECT_GE(found->second.ns, 45000000u);
+    EXPECT_NE(found->second.name.find("(process " + std::to_string(child) + ")"), std::string::npos)
+        << found->second.name;
 }
 
 // How a take is judged, by what befell it, with watchers of real-time
