@@ -17,8 +17,9 @@
 // counts a late buffer of its own, while the machine stalled nothing, is the
 // program's fault and fails at once. The stalls are watched from threads
 // above every thread of the program (StallWatch), so what the program's own
-// threads do never counts as the machine's; where the watchers cannot get
-// that priority, no take is forgiven.
+// threads do never counts as the machine's (threads of other processes at
+// the audio threads' priority, which they do not see, are counted apart);
+// where the watchers cannot get that priority, no take is forgiven.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <linux/capability.h>
