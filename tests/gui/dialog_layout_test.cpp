@@ -261,18 +261,19 @@ struct Seen {
 // order; empty when it did not open. Closed again with Escape, the pointer
 // back in the screen's far corner. A greyed list, which no click opens
 // (but which still shows its chosen entry, and is enabled at times), is
-// opened by the toolkit's own call for it, and closed the same way.
+// made clickable in the toolkit alone for the while (the window layer
+// still holds it greyed) and opened the same way.
 std::vector<int> OpenedListWidths(wxChoice* box) {
     GtkWidget* combo = box->GetHandle();
-    const bool greyed = !box->IsEnabled();
+    const bool greyed = !gtk_widget_get_sensitive(combo);
     if (greyed) {
-        gtk_combo_box_popup(GTK_COMBO_BOX(combo));
-    } else {
-        const wxRect r = box->GetScreenRect();
-        const std::string click = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
-                                  std::to_string(r.y + r.height / 2) + " click 1 >/dev/null 2>&1";
-        EXPECT_EQ(std::system(click.c_str()), 0);
+        gtk_widget_set_sensitive(combo, TRUE);
+        PumpMessages(20);
     }
+    const wxRect r = box->GetScreenRect();
+    const std::string click = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
+                              std::to_string(r.y + r.height / 2) + " click 1 >/dev/null 2>&1";
+    EXPECT_EQ(std::system(click.c_str()), 0);
     auto openMenu = [combo]() -> GtkWidget* {
         GList* menus = gtk_menu_get_for_attach_widget(combo);
         return menus != nullptr && gtk_widget_get_mapped(GTK_WIDGET(menus->data)) ? GTK_WIDGET(menus->data)
@@ -294,18 +295,15 @@ std::vector<int> OpenedListWidths(wxChoice* box) {
         }
         g_list_free(items);
     }
-    if (greyed) {
-        gtk_combo_box_popdown(GTK_COMBO_BOX(combo));
-    } else {
-        const wxRect screen = wxDisplay(0u).GetGeometry();
-        const std::string away = "xdotool key Escape mousemove " + std::to_string(screen.GetRight()) + " " +
-                                 std::to_string(screen.GetBottom()) + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(away.c_str()), 0);
-    }
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const std::string away = "xdotool key Escape mousemove " + std::to_string(screen.GetRight()) + " " +
+                             std::to_string(screen.GetBottom()) + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(away.c_str()), 0);
     Eventually([&] {
         PumpMessages(10);
         return openMenu() == nullptr;
     });
+    if (greyed) gtk_widget_set_sensitive(combo, FALSE);
     return widths;
 }
 
