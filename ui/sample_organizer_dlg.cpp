@@ -153,7 +153,7 @@ void CSampleOrganizerDlg::FollowSelection() {
     const int row = m_sampleList.GetNextItem(-1, LVNI_SELECTED);
     const bool selected = row >= 0 && static_cast<uint32_t>(row) < g_sampleCount;
     g_currentSample = selected ? row : -1;
-    if (selected) {
+    if (selected && !sliderWritesLoop_) {
         const uint32_t s = static_cast<uint32_t>(row);
         m_loopSlider.SetPos(LoopSliderPosition(g_sampleLoopPoint[s], g_sampleLength[s]));
     }
@@ -174,7 +174,9 @@ void CSampleOrganizerDlg::OnHScroll(UINT code, UINT pos, CWnd* bar) {
         g_sampleLoopPoint[s] = loop;
         char text[32];
         std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(loop));
+        sliderWritesLoop_ = true;
         m_sampleList.SetItemText(g_currentSample, 3, text);
+        sliderWritesLoop_ = false;
     }
     CDialog::OnHScroll(code, pos, bar);
 }

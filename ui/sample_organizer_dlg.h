@@ -68,4 +68,9 @@ private:
     // g_currentSample and the row controls from the list's selection.
     void FollowSelection();
     void SetStatus(const std::string& text);
+
+    // While the slider writes the loop cell it was moved to: the slider is
+    // not put back at the loop point the cell then shows (mid-drag, the
+    // thumb stays under the pointer).
+    bool sliderWritesLoop_ = false;
 };

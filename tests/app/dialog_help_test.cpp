@@ -2,9 +2,10 @@
 // server: each dialog with a Help button opens the help viewer at the
 // dialog's page and answers beside it, the viewer answers beside the dialog
 // (its search runs), both close, the main window's menus work on, and a quit
-// ends the process and takes its JACK clients with it. A quit pressed as soon
-// as the main window shows on a first start, while the first-run help is
-// being built, ends the program without a complaint of the toolkit.
+// ends the process and takes its JACK clients with it. A quit on a first
+// start that lands while the first-run help is being built (typed while the
+// program is held with its main window shown and the viewer not yet) ends
+// the program without a complaint of the toolkit.
 #include <set>
 
 #include "data/sample_store.h"
@@ -38,6 +39,24 @@ void CloseAsTheWindowManager(const std::string& window) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, e.xclient.window, False, NoEventMask, &e);
     XCloseDisplay(display);  // sends what is queued
+}
+
+// The top-level windows the display shows, with their titles.
+std::vector<std::pair<::Window, std::string>> ShownWindows(::Display* display) {
+    std::vector<std::pair<::Window, std::string>> shown;
+    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return shown;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        char* name = nullptr;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+            XFetchName(display, children[i], &name) && name != nullptr)
+            shown.push_back({children[i], name});
+        if (name != nullptr) XFree(name);
+    }
+    if (children != nullptr) XFree(children);
+    return shown;
 }
 
 // Where a push button of a dialog's template is on the screen: the dialog's
@@ -242,21 +261,61 @@ TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram)
     EXPECT_TRUE(WaitFor([&] { return Clients().empty(); }, 5000)) << "the program's JACK clients stayed";
 }
 
-// On a first start the viewer is built while the main window comes up: a
-// quit as soon as the main window shows ends the program cleanly (the
-// fixture fails the test on any complaint of the toolkit).
+// On a first start the viewer is built while the main window comes up. A
+// quit is made to land in that time: as soon as the display shows the main
+// window and not yet the viewer, the main window is given the keyboard and
+// ctrl+q typed; a start counts when the display still shows no viewer once
+// the keys have reached the program, for then they wait in its input ahead
+// of everything the viewer's showing brings, and the program takes the quit
+// before it has shown, laid out or drawn the viewer. Such a quit ends the
+// program cleanly (the fixture fails the test on any complaint of the
+// toolkit), three starts that count; one whose viewer showed first is quit
+// as well, and not counted.
 TEST_F(DialogHelpTest, AQuitWhileTheFirstRunHelpIsBuiltEndsTheProgramWithoutAComplaint) {
-    for (int start = 0; start < 3; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start + 1));
+    constexpr int kLanded = 3, kMostStarts = 15;
+    ::Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    auto look = [display](::Window& main, bool& help) {
+        main = 0;
+        help = false;
+        for (const auto& [window, title] : ShownWindows(display)) {
+            if (title == "MorvelCanopy I - Untitled") main = window;
+            if (title.rfind("Morvel Canopy Help - ", 0) == 0) help = true;
+        }
+    };
+    int landed = 0, starts = 0;
+    for (; starts < kMostStarts && landed < kLanded; ++starts) {
+        SCOPED_TRACE("start " + std::to_string(starts + 1));
         fs::remove_all(root_ / "config");
         fs::create_directories(root_ / "config");
         Start(fs::path(MC_SOURCE_DIR) / "songs");
-        std::string main;
-        ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - Untitled$")).empty(); }, 20000));
-        Press(main, "ctrl+q");
-        EXPECT_EQ(WaitExit(10000), 0);
+        ::Window main = 0;
+        bool help = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (main == 0 && !help && std::chrono::steady_clock::now() < until) {
+            look(main, help);
+            if (main == 0 && !help) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(main != 0 || help) << "the main window did not show";
+        bool building = false;
+        if (main != 0 && !help) {
+            XSetInputFocus(display, main, RevertToParent, CurrentTime);
+            XSync(display, False);
+            Shell("xdotool key ctrl+q 2>/dev/null");
+            ::Window shown = 0;
+            look(shown, help);
+            building = !help;
+        } else {
+            Press(FindWindow("^MorvelCanopy I - Untitled$"), "ctrl+q");
+        }
+        landed += building ? 1 : 0;
+        EXPECT_EQ(WaitExit(10000), 0) << (building ? "quit while the help was being built" : "quit after the help showed");
         EXPECT_EQ(ToolkitComplaints(), "");
+        if (HasFailure()) break;
     }
+    XCloseDisplay(display);
+    EXPECT_EQ(landed, kLanded) << "in " << starts << " starts the quit landed while the help was being built "
+                               << landed << " times";
 }
 
 // A viewer opened from a dialog closes whenever the user asks, the dialog

@@ -9,9 +9,11 @@
 // holds; every text of a label, group box, check box, radio button and push
 // button shows whole where the toolkit puts its label, and so does every
 // heading and cell of a list view; no control gets less than the toolkit's
-// least size; a closed drop-down list is about two lines high and every
+// least size (measured on a twin of the widget that no layout has sized);
+// a closed drop-down list is about two lines high and every
 // entry of its list reads whole in it (an entry longer than the box may grow
-// to reads whole in the opened list); the field an up-down sits on shows at
+// to reads whole in the opened list, a greyed list opened as well); the
+// field an up-down sits on shows at
 // least three digits and its widest value; the template's relative layout
 // holds (left edges that line up, the order of controls across a row and
 // down a column, group boxes around what they hold, a push button's right
@@ -34,6 +36,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -85,17 +88,105 @@ GtkAllocation Allocation(GtkWidget* w) {
     gtk_widget_get_allocation(w, &a);
     return a;
 }
-// The widget's own least size: the size the window layer gave it stands as a
-// request, which the toolkit reports as the least while it stands.
-wxSize Least(GtkWidget* w) {
-    int requestW = -1, requestH = -1;
-    gtk_widget_get_size_request(w, &requestW, &requestH);
-    gtk_widget_set_size_request(w, -1, -1);
-    int minW = 0, natW = 0, minH = 0, natH = 0;
-    gtk_widget_get_preferred_width(w, &minW, &natW);
-    gtk_widget_get_preferred_height(w, &minH, &natH);
-    gtk_widget_set_size_request(w, requestW, requestH);
-    return {minW, minH};
+// Copies what `from` holds in its properties onto `to`, a fresh object of
+// its type: every property both readable and writable after construction,
+// except those that place it (its parent, its size request) or hold state
+// that is not its content.
+void CopyProperties(GObject* from, GObject* to) {
+    static const char* const kSkipped[] = {
+        "parent",      "width-request", "height-request", "window",       "has-focus",  "is-focus",
+        "has-default", "visible",       "no-show-all",    "style",        "group",      "popup-shown",
+        "label-widget", "image",        "popup",          "popover",      "menu-model", "attached-to",
+        "mnemonic-widget", "completion"};
+    guint count = 0;
+    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(from), &count);
+    for (guint i = 0; i < count; ++i) {
+        const GParamSpec* spec = specs[i];
+        if ((spec->flags & G_PARAM_READWRITE) != G_PARAM_READWRITE || (spec->flags & G_PARAM_CONSTRUCT_ONLY) != 0 ||
+            (spec->flags & G_PARAM_DEPRECATED) != 0)
+            continue;
+        if (std::any_of(std::begin(kSkipped), std::end(kSkipped),
+                        [&](const char* n) { return std::string(n) == spec->name; }))
+            continue;
+        // A field's icons and progress bar: set at all, even to nothing,
+        // they add parts the field did not have.
+        const std::string name = spec->name;
+        if (name.rfind("primary-icon", 0) == 0 || name.rfind("secondary-icon", 0) == 0 ||
+            name.rfind("progress-", 0) == 0)
+            continue;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, spec->value_type);
+        g_object_get_property(from, spec->name, &value);
+        g_object_set_property(to, spec->name, &value);
+        g_value_unset(&value);
+    }
+    g_free(specs);
+}
+
+// The least size the toolkit gives a widget like `w`, measured on a twin:
+// a fresh widget of its type, holding what `w` holds (its properties and
+// style classes, a drop-down list's cells; a bin's child twinned too),
+// shown in a window of its own that no layout has sized, and asked for its
+// least size. The twin has never had a size given to it, so what the
+// toolkit answers is its own least, found without the layer's way of
+// asking. (A view's scrolled rows are not twinned: their least is the
+// view's frame alone.)
+GtkWidget* Twin(GtkWidget* w) {
+    GtkWidget* twin = GTK_WIDGET(g_object_new(G_OBJECT_TYPE(w), nullptr));
+    CopyProperties(G_OBJECT(w), G_OBJECT(twin));
+    GList* classes = gtk_style_context_list_classes(gtk_widget_get_style_context(w));
+    for (GList* c = classes; c != nullptr; c = c->next)
+        gtk_style_context_add_class(gtk_widget_get_style_context(twin), static_cast<const char*>(c->data));
+    g_list_free(classes);
+    if (GTK_IS_COMBO_BOX(w)) {
+        // Its cells as the real list's: those its type makes itself given
+        // the real ones' properties, any others made anew.
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(w));
+        GList* own = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(twin));
+        GList* o = own;
+        for (GList* c = cells; c != nullptr; c = c->next) {
+            if (!GTK_IS_CELL_RENDERER_TEXT(c->data)) continue;
+            if (o != nullptr) {
+                CopyProperties(G_OBJECT(c->data), G_OBJECT(o->data));
+                o = o->next;
+                continue;
+            }
+            GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+            CopyProperties(G_OBJECT(c->data), G_OBJECT(cell));
+            gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(twin), cell, TRUE);
+            gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(twin), cell, "text", 0);
+        }
+        g_list_free(own);
+        g_list_free(cells);
+    } else if (GTK_IS_BIN(w) && !GTK_IS_SCROLLED_WINDOW(w) && gtk_bin_get_child(GTK_BIN(w)) != nullptr) {
+        // The real child twinned, in place of one the copied label made.
+        if (GtkWidget* made = gtk_bin_get_child(GTK_BIN(twin))) gtk_container_remove(GTK_CONTAINER(twin), made);
+        gtk_container_add(GTK_CONTAINER(twin), Twin(gtk_bin_get_child(GTK_BIN(w))));
+    }
+    gtk_widget_show(twin);
+    return twin;
+}
+wxSize Least(wxWindow* control) {
+    GtkRequisition least{}, natural{};
+    if (auto* spin = dynamic_cast<wxSpinButton*>(control)) {
+        // An up-down's field is given no room by the window layer's style
+        // sheet, which no property carries: its twin is made by the layer,
+        // in a window of its own that is never shown, and measured as it
+        // was made.
+        static wxFrame* const apart = new wxFrame(nullptr, wxID_ANY, "apart");
+        auto* twin = new wxSpinButton(apart, wxID_ANY, wxDefaultPosition, wxDefaultSize, spin->GetWindowStyle());
+        twin->SetRange(spin->GetMin(), spin->GetMax());
+        gtk_widget_set_size_request(twin->GetHandle(), -1, -1);
+        gtk_widget_get_preferred_size(twin->GetHandle(), &least, &natural);
+        twin->Destroy();
+        return {least.width, least.height};
+    }
+    GtkWidget* window = gtk_offscreen_window_new();
+    GtkWidget* twin = Twin(control->GetHandle());
+    gtk_container_add(GTK_CONTAINER(window), twin);
+    gtk_widget_get_preferred_size(twin, &least, &natural);
+    gtk_widget_destroy(window);
+    return {least.width, least.height};
 }
 // The label widget that shows a control's text: the label itself, a button's
 // child, a group box's title.
@@ -168,9 +259,17 @@ struct Seen {
 // A drop-down list opened by a click on it, as a user opens it: the width
 // its opened list gives each entry's text (the entry's cell), in entry
 // order; empty when it did not open. Closed again with Escape, the pointer
-// back in the screen's far corner.
+// back in the screen's far corner. A greyed list, which no click opens
+// (but which still shows its chosen entry, and is enabled at times), is
+// made clickable in the toolkit alone for the while (the window layer
+// still holds it greyed) and opened the same way.
 std::vector<int> OpenedListWidths(wxChoice* box) {
     GtkWidget* combo = box->GetHandle();
+    const bool greyed = !gtk_widget_get_sensitive(combo);
+    if (greyed) {
+        gtk_widget_set_sensitive(combo, TRUE);
+        PumpMessages(20);
+    }
     const wxRect r = box->GetScreenRect();
     const std::string click = "xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
                               std::to_string(r.y + r.height / 2) + " click 1 >/dev/null 2>&1";
@@ -204,6 +303,7 @@ std::vector<int> OpenedListWidths(wxChoice* box) {
         PumpMessages(10);
         return openMenu() == nullptr;
     });
+    if (greyed) gtk_widget_set_sensitive(combo, FALSE);
     return widths;
 }
 
@@ -242,7 +342,7 @@ void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
             EXPECT_EQ(w->GetFont(), top->GetFont()) << "not in the dialog font";
         }
         GtkWidget* h = w->GetHandle();
-        const wxSize least = Least(h);
+        const wxSize least = Least(w);
         const GtkAllocation a = Allocation(h);
         EXPECT_GE(a.width, least.x) << "narrower than the toolkit's least width";
         if (!dynamic_cast<wxStaticBox*>(w)) {
@@ -302,7 +402,6 @@ void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
                 const int need = dc.GetTextExtent(entry).x + 2 * 2;
                 if (need <= cell.width) continue;
                 EXPECT_GE(r.width, 2 * templateWidth) << "entry \"" << entry.utf8_string() << "\" cut";
-                if (!w->IsEnabled()) continue;  // a greyed list does not open
                 if (opened.empty()) opened = OpenedListWidths(choice);
                 ASSERT_EQ(opened.size(), size_t(choice->GetCount())) << "the list did not open with every entry";
                 EXPECT_GE(opened[i], need) << "entry \"" << entry.utf8_string() << "\" cut in the opened list: "
@@ -738,7 +837,7 @@ TEST_F(DialogLayoutTest, ACaptionSetAtRunTimeKeepsTheControlsInsideAndTheDialogO
                 const bool ellipsized = pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label)));
                 if (c.longerThanTheScreen) return ellipsized && Allocation(label).width < text;
                 return !ellipsized && Allocation(label).width >= text &&
-                       Allocation(control->GetHandle()).width >= Least(control->GetHandle()).x;
+                       Allocation(control->GetHandle()).width >= Least(control).x;
             };
             PumpMessages(60);
             for (wxStopWatch waited; !laidOut() && waited.Time() < 10000;) PumpMessages(20);
@@ -765,7 +864,7 @@ TEST_F(DialogLayoutTest, ACaptionSetAtRunTimeKeepsTheControlsInsideAndTheDialogO
                 EXPECT_GE(shown.width, text) << "caption cut: " << shown.width << " of " << text;
                 EXPECT_FALSE(ellipsized) << "caption ends in an ellipsis";
                 const GtkAllocation a = Allocation(control->GetHandle());
-                EXPECT_GE(a.width, Least(control->GetHandle()).x) << "narrower than the toolkit's least width";
+                EXPECT_GE(a.width, Least(control).x) << "narrower than the toolkit's least width";
             }
             checked = true;
         });

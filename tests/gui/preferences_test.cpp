@@ -10,10 +10,13 @@
 #include "host/midi_ports.h"
 #include "host/preferences_dlg.h"
 #include "platform/test_audio_backend.h"
+#include "platform/resources.h"
 #include "res/resource_ids.h"
 #include "shared/editor.h"
 #include "shared/events.h"
 #include "shared/master_state.h"
+#include "shared/settings.h"
+#include "tests/help/help_page.h"
 #include "ui/panel_state.h"
 #include "ui/piano_keys.h"
 
@@ -553,4 +556,95 @@ TEST_F(PreferencesTest, HelpOpensThePreferencesPage) {
     });
     g_deviceOpen = 0;
     EXPECT_EQ(contexts, std::vector<uintptr_t>{uintptr_t(kHelpPreferences)});
+}
+
+// The settings a box of the dialog may change, by name: a box acts at once
+// when one of them changes while the dialog is open.
+using Settings = std::vector<std::pair<std::string, int64_t>>;
+Settings BoxSettings() {
+    Settings now;
+    auto add = [&](const char* name, auto& value) { now.push_back({name, int64_t(value.load())}); };
+    add("test signal", g_testSignal);
+    add("sound module mode", g_soundModuleModePending);
+    add("bass & treble EQ", g_bassTrebleEq);
+    add("treble limiter", g_trebleLimiter);
+    add("tracker keys", g_trackerStyle);
+    add("follow song", g_followSong);
+    add("mark beats", g_markBeats);
+    add("free audio device", g_freeAudioDevWhenStopped);
+    add("store instruments", g_storeAutomatically);
+    add("save changes", g_saveChanges);
+    add("preview note", g_previewNote);
+    add("set instruments", g_setInstruments);
+    return now;
+}
+void SetBoxSettings(const Settings& s) {
+    size_t i = 0;
+    auto set = [&](auto& value) { value = decltype(value.load())(s.at(i++).second); };
+    set(g_testSignal);
+    set(g_soundModuleModePending);
+    set(g_bassTrebleEq);
+    set(g_trebleLimiter);
+    set(g_trackerStyle);
+    set(g_followSong);
+    set(g_markBeats);
+    set(g_freeAudioDevWhenStopped);
+    set(g_storeAutomatically);
+    set(g_saveChanges);
+    set(g_previewNote);
+    set(g_setInstruments);
+    BuildNoteKeyMap();
+}
+
+// The help page tells which boxes act at once and which Escape leaves as
+// they were; each box is tried on the open dialog to find out. Changed, a
+// box that acts at once changes a setting while the dialog is still open,
+// and Escape ends the dialog with the settings as "Close" leaves them (it
+// takes back nothing); any other box changes no setting while the dialog is
+// open, and after Escape every setting is as it was before the dialog. The
+// page lists the first kind by caption, in the dialog's order, and counts
+// the second.
+TEST_F(PreferencesTest, TheHelpPageSaysWhichBoxesEscapeLeavesAsTheyWere) {
+    using namespace help_page;
+    const DialogResource* res = FindDialogResource(IDD_PREFERENCES);
+    ASSERT_NE(res, nullptr);
+    std::string close;
+    std::vector<std::string> atOnce;
+    size_t plain = 0;
+    const Settings before = BoxSettings();
+    for (const ControlResource& c : res->controls) {
+        if (c.id == IDOK) close = '"' + Caption(c.text) + '"';
+        if (c.kind != ControlKind::CheckBox) continue;
+        const std::string caption = '"' + Caption(c.text) + '"';
+        SCOPED_TRACE(caption);
+        std::map<int, Settings> open, after;
+        for (int end : {IDCANCEL, IDOK}) {
+            SetBoxSettings(before);
+            answers = {IDOK, IDOK};  // a restart message after the dialog
+            Run([&](CPreferencesDlg& d) {
+                EXPECT_TRUE(Enabled(d, c.id));
+                d.ClickButton(c.id);
+                open[end] = BoxSettings();
+                end == IDOK ? d.ClickButton(IDOK) : d.PressEscape();
+            });
+            after[end] = BoxSettings();
+        }
+        SetBoxSettings(before);
+        if (open[IDCANCEL] != before) {
+            atOnce.push_back(caption);
+            EXPECT_EQ(after[IDCANCEL], after[IDOK]) << "Escape took back what the box did at once";
+        } else {
+            ++plain;
+            EXPECT_EQ(open[IDOK], before) << "the box acted at once on one try and not on the other";
+            EXPECT_EQ(after[IDCANCEL], before) << "Escape did not leave the settings as they were";
+        }
+    }
+    ASSERT_FALSE(atOnce.empty());
+    const std::string says = "the boxes " + Listed(atOnce) +
+                             " act the moment you change them, and Esc does not take them back. The " +
+                             NumberWord(plain) + " other boxes take effect when you press " + close +
+                             "; Esc leaves them as they were.";
+    const std::string text = PlainText(ReadPage("preferences.htm"));
+    ASSERT_FALSE(text.empty()) << "preferences.htm is missing";
+    EXPECT_NE(text.find(says), std::string::npos) << "preferences.htm does not say: " << says;
 }

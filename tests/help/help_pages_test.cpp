@@ -5,74 +5,34 @@
 // runs of spaces read as one space).
 //
 // And they say what the program does where a user could guess otherwise:
-// which Preferences boxes Escape leaves as they were, which channel of a
-// stereo file the sample organizer keeps, where the demo song is read from,
-// and on which MIDI channel knob tweaks go out. Each of these is found out
-// from the program (its handlers, a file loaded, the name it reads, the
-// messages it sends) and the page must say what was found.
+// which channel of a stereo file the sample organizer keeps, where the demo
+// song is read from, and on which MIDI channel knob tweaks go out. Each of
+// these is found out from the program (a file loaded, the name it reads, the
+// messages it sends) and the page must say what was found. (Which
+// Preferences boxes Escape leaves as they were is found out on the open
+// dialog, with the windowed tests.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/synth_doc.h"
 #include "data/wave_file.h"
-#include "host/preferences_dlg.h"
 #include "platform/resources.h"
 #include "res/resource_ids.h"
 #include "tests/data/file_fixture.h"
+#include "tests/help/help_page.h"
 #include "tests/host/midi_fixture.h"
 #include "ui/knob_midi_out.h"
 #include "ui/piano_keys.h"
 
 namespace {
 
-std::string ReadPage(const std::string& page) {
-    std::ifstream in(std::string(MC_SOURCE_DIR) + "/res/help/" + page, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Whitespace runs become one space; &amp; &quot; &lt; &gt; their characters.
-std::string PlainText(const std::string& html) {
-    std::string out;
-    for (size_t i = 0; i < html.size(); ++i) {
-        const char c = html[i];
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-            if (!out.empty() && out.back() != ' ') out += ' ';
-            continue;
-        }
-        bool entity = false;
-        for (const auto& [name, ch] : {std::pair{"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}})
-            if (html.compare(i, std::string(name).size(), name) == 0) {
-                out += ch;
-                i += std::string(name).size() - 1;
-                entity = true;
-                break;
-            }
-        if (!entity) out += c;
-    }
-    return out;
-}
-
-// A caption as the user reads it: "&&" is an ampersand, a single '&' marks the
-// mnemonic, a tab starts the shortcut text.
-std::string Caption(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size() && text[i] != '\t'; ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') out += '&', ++i;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
+using help_page::Caption;
+using help_page::PlainText;
+using help_page::ReadPage;
 
 // The key caps of a row of the English maps, space-separated; empty entries
 // (no key) are skipped.
@@ -158,44 +118,6 @@ TEST(HelpPagesTest, PagesNameWhatTheProgramHas) {
     // not list the row as one run of semitones across that gap.
     EXPECT_FALSE(PageSays("first_run.htm", KeyRow(6, 20)))
         << "first_run.htm lists \"" << KeyRow(6, 20) << "\" as one run of semitones";
-}
-
-// "A", "A and B", "A, B and C".
-std::string Listed(const std::vector<std::string>& items) {
-    std::string out;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
-        out += items[i];
-    }
-    return out;
-}
-
-std::string NumberWord(size_t n) {
-    static const char* const kWords[] = {"no",    "one",  "two", "three",  "four",  "five",  "six",
-                                         "seven", "eight", "nine", "ten", "eleven", "twelve"};
-    return n < std::size(kWords) ? kWords[n] : std::to_string(n);
-}
-
-// Preferences: a box whose click the dialog handles acts at once (the handler
-// changes the setting while the dialog is open), and Escape cannot take it
-// back; every other box is a plain value that only "Close" reads back, so
-// Escape leaves it as it was. The page lists the first kind by caption, in
-// the dialog's order, and counts the second.
-TEST(HelpPagesTest, PreferencesSaysWhichBoxesEscapeLeavesAsTheyWere) {
-    const CPreferencesDlg dlg;
-    std::vector<std::string> atOnce;
-    size_t plain = 0;
-    for (const ControlResource& c : FindDialogResource(IDD_PREFERENCES)->controls) {
-        if (c.kind != ControlKind::CheckBox) continue;
-        if (dlg.HasCommandHandler(UINT(c.id))) atOnce.push_back('"' + Caption(c.text) + '"');
-        else ++plain;
-    }
-    ASSERT_FALSE(atOnce.empty());
-    const std::string says = "the boxes " + Listed(atOnce) +
-                             " act the moment you change them, and Esc does not take them back. The " +
-                             NumberWord(plain) + " other boxes take effect when you press \"" +
-                             ControlCaption(IDD_PREFERENCES, IDOK) + "\"; Esc leaves them as they were.";
-    EXPECT_TRUE(PageSays("preferences.htm", says)) << "preferences.htm does not say: " << says;
 }
 
 using HelpStereoFileTest = DataTest;

@@ -36,7 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// How the second process ends once its server runs.
+// The environment variable that makes this program the second process, and
+// how that process ends once its server runs.
+constexpr const char* kChildJob = "MC_JACK_SERVER_CHILD";
 enum class End { Killed, Aborted, Halted, KilledAfterItsThreadEnded };
 
 // True while any thread of the process runs (its first thread may already
@@ -87,10 +89,10 @@ protected:
 
     // Runs the second process with `end`; returns its id.
     pid_t StartChild(End end, const std::string& report) {
-        std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=JackServerChild.*"};
+        std::vector<std::string> args = {"/proc/self/exe"};
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        env.push_back("MC_JACK_SERVER_CHILD=" + std::to_string(static_cast<int>(end)) + ":" + report);
+        env.push_back(std::string(kChildJob) + "=" + std::to_string(static_cast<int>(end)) + ":" + report);
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -149,12 +151,19 @@ TEST_F(JackServerTest, TheServerEndsWithTheTestProgramHoweverItEnds) {
 }
 
 // The second process of the test above: starts a server, writes
-// "PID NAME STATE" to the report file, and ends as asked.
-TEST(JackServerChild, StartsAServerAndDies) {
-    const char* job = std::getenv("MC_JACK_SERVER_CHILD");
-    if (job == nullptr) GTEST_SKIP() << "runs as the second process of TheServerEndsWithTheTestProgramHoweverItEnds";
+// "PID NAME STATE" to the report file, and ends as asked. It is this program
+// again, told its job by the environment, and does it in place of the tests
+// (as the program starts, before any test is listed or run): no test of its
+// own that every other run would report as skipped. What goes wrong is said
+// on the error output, which the test program shares.
+[[noreturn]] void RunChild(const char* job) {
     const End end = static_cast<End>(std::atoi(job));
-    const std::string report = std::strchr(job, ':') + 1;
+    const char* colon = std::strchr(job, ':');
+    if (colon == nullptr) {
+        std::fprintf(stderr, "the second process: no report file in \"%s\"\n", job);
+        ::_exit(3);
+    }
+    const std::string report = colon + 1;
     const std::string name = "mc-live-" + std::to_string(::getpid());
     JackServer* server = nullptr;
     if (end == End::KilledAfterItsThreadEnded) {
@@ -163,8 +172,11 @@ TEST(JackServerChild, StartsAServerAndDies) {
     } else {
         server = new JackServer(name, 1024);
     }
-    ASSERT_EQ(server->Failure(), "");
-    ASSERT_EQ(server->Name(), name);
+    if (server->Failure() != "" || server->Name() != name) {
+        std::fprintf(stderr, "the second process: server %s did not start: %s\n", name.c_str(),
+                     server->Failure().c_str());
+        ::_exit(3);
+    }
     {
         std::ofstream out(report + ".part");
         // (Its process, not a connection to it: a server drops a connection
@@ -179,5 +191,10 @@ TEST(JackServerChild, StartsAServerAndDies) {
             for (;;) std::this_thread::sleep_for(1s);  // until killed
     }
 }
+
+[[maybe_unused]] const bool g_ranAsTheSecondProcess = [] {
+    if (const char* job = std::getenv(kChildJob)) RunChild(job);
+    return false;
+}();
 
 }  // namespace
