@@ -196,8 +196,14 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgram
     };
     auto caption = [](UINT id) { return FindDialogResource(id)->caption; };
     const MenuDialog dialogs[] = {
+        // The file choosers are read where the leak checker is off: after a
+        // client has read one, GIO's reader of the MIME table (which the
+        // chooser and the toolkit's icon loader use) loses a few blocks of its
+        // own by exit, which the checker reports as the program's failure.
+#ifndef __SANITIZE_ADDRESS__
         {"File", "Open...", "Open"},
         {"File", "Save As...", "Save As"},
+#endif
         {"File", "Song information...", caption(IDD_SONG_INFO)},
         {"Edit", "Format patterns...", caption(IDD_PATTERNS_FORMATTER)},
         {"Edit", "Set steps per beat...", caption(IDD_STEPS_PER_BEAT)},
