@@ -127,11 +127,36 @@ std::string RowNames(std::string rows) {
     return rows;
 }
 
+// Debian's own python3, the one python3-pyatspi belongs to.
+constexpr char kPython[] = "/usr/bin/python3";
+
+// The toolkit's accessibility bridge on, as on a desktop (the test server
+// turns it off), talking on the test's private bus.
+void BridgeOn(ScopedEnvironment& env, const AccessibilityBus& bus) {
+    env.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    env.Clear("NO_AT_BRIDGE");
+    env.Clear("GTK_A11Y");
+}
+
+// What a client of tests/app said: its output, ending "status N" with its
+// exit status, and its error output.
+struct ClientRun {
+    std::string output, said;
+};
+ClientRun RunClient(const fs::path& folder, const std::string& script, const std::string& args, int timeoutS) {
+    const fs::path errors = folder / "client-errors.txt";
+    ClientRun run;
+    run.output = Shell("timeout " + std::to_string(timeoutS) + " " + kPython + " -B " + MC_SOURCE_DIR + "/tests/app/" +
+                       script + args + " 2>" + errors.string() + "; echo \"status $?\"");
+    std::ifstream in(errors);
+    run.said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
 }  // namespace
 
 TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWithoutToolkitComplaints) {
-    const std::string python = "/usr/bin/python3";
-    ASSERT_EQ(Shell(python + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
+    ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
         << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
     ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
 
@@ -141,19 +166,11 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWi
         busGroup = bus.Group();
         ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
         ScopedEnvironment env;
-        env.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
-        // The bridge on, as on a desktop (the test server turns it off).
-        env.Clear("NO_AT_BRIDGE");
-        env.Clear("GTK_A11Y");
+        BridgeOn(env, bus);
 
         Start(fs::path(MC_SOURCE_DIR) / "songs");
         ASSERT_FALSE(MainWindow().empty());
-        const fs::path clientErrors = root_ / "client-errors.txt";
-        const std::string output = Shell("timeout 300 " + python + " " + MC_SOURCE_DIR +
-                                         "/tests/app/accessible_client.py 2>" + clientErrors.string() +
-                                         "; echo \"status $?\"");
-        std::ifstream errorsIn(clientErrors);
-        const std::string clientSaid((std::istreambuf_iterator<char>(errorsIn)), std::istreambuf_iterator<char>());
+        const auto [output, clientSaid] = RunClient(root_, "accessible_client.py", "", 300);
         EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the program: " << clientSaid << "\n"
                                                   << output;
 
@@ -184,8 +201,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWi
 // program answers every read, and the toolkit complains of nothing, neither
 // of the action nor of what a dialog leaves behind once it has gone.
 TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgramAfterEachWithoutToolkitComplaints) {
-    const std::string python = "/usr/bin/python3";
-    ASSERT_EQ(Shell(python + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
+    ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
         << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
     ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
 
@@ -221,19 +237,11 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgram
         busGroup = bus.Group();
         ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
         ScopedEnvironment env;
-        env.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
-        // The bridge on, as on a desktop (the test server turns it off).
-        env.Clear("NO_AT_BRIDGE");
-        env.Clear("GTK_A11Y");
+        BridgeOn(env, bus);
 
         Start(fs::path(MC_SOURCE_DIR) / "songs");
         ASSERT_FALSE(MainWindow().empty());
-        const fs::path clientErrors = root_ / "client-errors.txt";
-        const std::string output = Shell("timeout 600 " + python + " " + MC_SOURCE_DIR +
-                                         "/tests/app/accessible_dialogs.py" + args + " 2>" + clientErrors.string() +
-                                         "; echo \"status $?\"");
-        std::ifstream errorsIn(clientErrors);
-        const std::string clientSaid((std::istreambuf_iterator<char>(errorsIn)), std::istreambuf_iterator<char>());
+        const auto [output, clientSaid] = RunClient(root_, "accessible_dialogs.py", args, 600);
         EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not go through the dialogs: " << clientSaid
                                                   << "\n" << output;
         for (const MenuDialog& d : dialogs) {
@@ -257,15 +265,12 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgram
 // entries without opening it, as with any drop-down list of the toolkit (the
 // lists fill in the program's idle time once the dialog shows).
 TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedLists) {
-    const std::string python = "/usr/bin/python3";
-    ASSERT_EQ(Shell(python + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
+    ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
         << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
     AccessibilityBus bus(root_ / "bus");
     ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
     ScopedEnvironment env;
-    env.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
-    env.Clear("NO_AT_BRIDGE");
-    env.Clear("GTK_A11Y");
+    BridgeOn(env, bus);
     // The first start's help seen already: the main window keeps the focus.
     fs::create_directories(Settings().parent_path());
     std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
@@ -278,12 +283,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedLists)
     std::string mapper;
     ASSERT_TRUE(WaitFor([&] { return !(mapper = FindWindow("^" + title + "$")).empty(); }, 10000))
         << "the MIDI mapper did not open";
-    const fs::path clientErrors = root_ / "client-errors.txt";
-    const std::string output = Shell("timeout 300 " + python + " " + MC_SOURCE_DIR +
-                                     "/tests/app/accessible_client.py '" + title + "' 2>" + clientErrors.string() +
-                                     "; echo \"status $?\"");
-    std::ifstream errorsIn(clientErrors);
-    const std::string clientSaid((std::istreambuf_iterator<char>(errorsIn)), std::istreambuf_iterator<char>());
+    const auto [output, clientSaid] = RunClient(root_, "accessible_client.py", " '" + title + "'", 300);
     EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the mapper's lists: " << clientSaid
                                               << "\n" << output;
 

@@ -10,59 +10,11 @@
 #
 # Run by tests/app/accessibility_test.cpp with Debian's own python3 (the one
 # python3-pyatspi belongs to), DISPLAY and the test's private session bus set.
-import subprocess
 import sys
-import time
 
 import pyatspi
 
-PROGRAM = "morvelcanopy"
-MAIN_TITLE = "MorvelCanopy I - Untitled"
-# Generous: the test machine may be a loaded two-core one.
-WAIT_S = 60
-
-
-def fail(step, why):
-    print(f"{step}: {why}", file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(step, what):
-    """What `what` returns once it is something; a read that fails (an object
-    gone while windows come and go) is tried again until the time is up."""
-    end = time.monotonic() + WAIT_S
-    why = f"not within {WAIT_S} s"
-    while True:
-        try:
-            found = what()
-            if found:
-                return found
-        except Exception as e:  # the bus says why: a timeout, an object gone
-            why = f"not within {WAIT_S} s: {e}"
-        if time.monotonic() > end:
-            fail(step, why)
-        time.sleep(0.1)
-
-
-def children(acc):
-    return [c for c in (acc.getChildAtIndex(i) for i in range(acc.childCount)) if c is not None]
-
-
-def find(acc, test):
-    if test(acc):
-        return acc
-    for c in children(acc):
-        found = find(c, test)
-        if found is not None:
-            return found
-    return None
-
-
-def program():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == PROGRAM:
-            return app
-    return None
+from accessible_bus import MAIN_TITLE, children, fail, find, program, wait_for, xdotool
 
 
 def windows(app, title):
@@ -95,10 +47,6 @@ def read_tree(acc):
     """How many objects the whole tree under acc holds, each of them read."""
     read_one(acc)
     return 1 + sum(read_tree(c) for c in children(acc))
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
 
 
 app = wait_for("the program on the accessibility bus", program)

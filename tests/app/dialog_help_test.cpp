@@ -353,7 +353,9 @@ TEST_F(DialogHelpTest, AViewerOpenedFromADialogClosesWhileTheDialogStaysOpen) {
         c.close(viewer);
         EXPECT_TRUE(WaitFor([] { return FindWindow("^Morvel Canopy Help - ").empty(); }, 10000))
             << "the viewer did not close while its dialog is open";
-        EXPECT_EQ(FindWindow(title), dialog) << "the dialog closed with the viewer";
+        // (A search of the display while the viewer's window goes may find
+        // nothing at all: the dialog is looked for again.)
+        EXPECT_TRUE(WaitFor([&] { return FindWindow(title) == dialog; }, 5000)) << "the dialog closed with the viewer";
         if (HasFailure()) break;
     }
     Press(dialog, "Escape");

@@ -99,28 +99,28 @@ void CopyProperties(GObject* from, GObject* to) {
         "label-widget", "image",        "popup",          "popover",      "menu-model", "attached-to",
         "mnemonic-widget", "completion"};
     guint count = 0;
-    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(from), &count);
+    GParamSpec** properties = g_object_class_list_properties(G_OBJECT_GET_CLASS(from), &count);
     for (guint i = 0; i < count; ++i) {
-        const GParamSpec* spec = specs[i];
-        if ((spec->flags & G_PARAM_READWRITE) != G_PARAM_READWRITE || (spec->flags & G_PARAM_CONSTRUCT_ONLY) != 0 ||
-            (spec->flags & G_PARAM_DEPRECATED) != 0)
+        const GParamSpec* property = properties[i];
+        if ((property->flags & G_PARAM_READWRITE) != G_PARAM_READWRITE || (property->flags & G_PARAM_CONSTRUCT_ONLY) != 0 ||
+            (property->flags & G_PARAM_DEPRECATED) != 0)
             continue;
         if (std::any_of(std::begin(kSkipped), std::end(kSkipped),
-                        [&](const char* n) { return std::string(n) == spec->name; }))
+                        [&](const char* n) { return std::string(n) == property->name; }))
             continue;
         // A field's icons and progress bar: set at all, even to nothing,
         // they add parts the field did not have.
-        const std::string name = spec->name;
+        const std::string name = property->name;
         if (name.rfind("primary-icon", 0) == 0 || name.rfind("secondary-icon", 0) == 0 ||
             name.rfind("progress-", 0) == 0)
             continue;
         GValue value = G_VALUE_INIT;
-        g_value_init(&value, spec->value_type);
-        g_object_get_property(from, spec->name, &value);
-        g_object_set_property(to, spec->name, &value);
+        g_value_init(&value, property->value_type);
+        g_object_get_property(from, property->name, &value);
+        g_object_set_property(to, property->name, &value);
         g_value_unset(&value);
     }
-    g_free(specs);
+    g_free(properties);
 }
 
 // The least size the toolkit gives a widget like `w`, measured on a twin:

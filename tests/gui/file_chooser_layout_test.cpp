@@ -75,15 +75,6 @@ std::optional<Placement> ShownChooser() {
     return found;
 }
 
-// The toolkit's file choosers that still exist, shown or hidden.
-int FileChoosersAlive() {
-    int n = 0;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l; l = l->next) n += GTK_IS_FILE_CHOOSER_DIALOG(l->data) ? 1 : 0;
-    g_list_free(all);
-    return n;
-}
-
 // Runs `open`, which opens one chooser the way the program does and returns
 // once it has ended: the chooser as it lay once it had settled within the
 // work area (seen so on three looks in a row), or as it lay ten seconds after
@@ -130,8 +121,8 @@ protected:
     void TearDown() override {
         // An ended chooser is destroyed a moment later, its owner the main
         // window: gone before the main window goes.
-        for (wxStopWatch waited; FileChoosersAlive() > 0 && waited.Time() < 10000;) PumpMessages(50);
-        EXPECT_EQ(FileChoosersAlive(), 0) << "an ended chooser is kept";
+        for (wxStopWatch waited; native::FileChoosersAlive() > 0 && waited.Time() < 10000;) PumpMessages(50);
+        EXPECT_EQ(native::FileChoosersAlive(), 0) << "an ended chooser is kept";
         ResetSong();
         SessionTest::TearDown();
     }

@@ -85,15 +85,6 @@ TEST_F(FileDialogTest, StartsInTheFolderAskedForElseInTheCurrentFolder) {
     }
 }
 
-// The toolkit's file choosers that still exist, shown or hidden.
-int FileChoosersAlive() {
-    int n = 0;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l; l = l->next) n += GTK_IS_FILE_CHOOSER_DIALOG(l->data) ? 1 : 0;
-    g_list_free(all);
-    return n;
-}
-
 // The toolkit's chooser inside a chooser dialog, the object its delayed
 // callback works on; null when there is none.
 GtkWidget* ChooserWidgetIn(GtkWidget* dialog) {
@@ -113,8 +104,8 @@ GtkWidget* ChooserWidgetIn(GtkWidget* dialog) {
 // True once every ended chooser is gone, the messages pumped meanwhile; false
 // when one is still there after ten seconds.
 bool ChoosersGone() {
-    for (int waited = 0; waited < 10000 && FileChoosersAlive() > 0; waited += 50) PumpMessages(50);
-    return FileChoosersAlive() == 0;
+    for (int waited = 0; waited < 10000 && native::FileChoosersAlive() > 0; waited += 50) PumpMessages(50);
+    return native::FileChoosersAlive() == 0;
 }
 
 // The toolkit acts on a change of a chooser's name field 150 ms later, on

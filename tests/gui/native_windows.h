@@ -118,4 +118,13 @@ private:
     bool done_ = false;
 };
 
+// The toolkit's file choosers that still exist, shown or hidden.
+inline int FileChoosersAlive() {
+    int n = 0;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) n += GTK_IS_FILE_CHOOSER_DIALOG(l->data) ? 1 : 0;
+    g_list_free(all);
+    return n;
+}
+
 }  // namespace native

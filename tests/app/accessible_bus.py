@@ -1,0 +1,60 @@
+# What the test's assistive clients share: the program found on the
+# accessibility bus, waits that try a read again until the time is up, walks
+# of an object's children, and xdotool for the keys a client cannot press.
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+PROGRAM = "morvelcanopy"
+MAIN_TITLE = "MorvelCanopy I - Untitled"
+# Generous: the test machine may be a loaded two-core one.
+WAIT_S = 60
+
+
+def fail(step, why):
+    print(f"{step}: {why}", file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(step, what):
+    """What `what` returns once it is something; a read that fails (an object
+    gone while windows come and go) is tried again until the time is up."""
+    end = time.monotonic() + WAIT_S
+    why = f"not within {WAIT_S} s"
+    while True:
+        try:
+            found = what()
+            if found:
+                return found
+        except Exception as e:  # the bus says why: a timeout, an object gone
+            why = f"not within {WAIT_S} s: {e}"
+        if time.monotonic() > end:
+            fail(step, why)
+        time.sleep(0.1)
+
+
+def children(acc):
+    return [c for c in (acc.getChildAtIndex(i) for i in range(acc.childCount)) if c is not None]
+
+
+def find(acc, test):
+    if test(acc):
+        return acc
+    for c in children(acc):
+        found = find(c, test)
+        if found is not None:
+            return found
+    return None
+
+
+def program():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == PROGRAM:
+            return app
+    return None
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
