@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/audio_backend.h"
+#include "platform/late_times.h"
 #include "shared/relaxed.h"
 
 const GUID IID_IDirectSoundNotify = {0x4D43534E, 0x4E4F, 0x5449, {'F', 'Y', 'S', 'O', 'U', 'N', 'D', '1'}};
@@ -120,6 +121,7 @@ public:
         s.deviceUnderflows = stream_ ? stream_->DeviceUnderflows() : 0;
         return s;
     }
+    SoundBufferLateTimes LateTimesNoted() const { return {lateTimes_.Read(), queueUnderrunTimes_.Read()}; }
 
     // IDirectSoundBuffer
     HRESULT SetFormat(const WAVEFORMATEX*) override { return DSERR_INVALIDCALL; }
@@ -256,6 +258,7 @@ public:
         if (n < frames) {
             std::memset(dst + n, 0, static_cast<size_t>(frames - n) * 4);
             queueUnderruns_.fetch_add(1, std::memory_order_relaxed);
+            queueUnderrunTimes_.NoteNow();
         }
         consumed_.fetch_add(frames, std::memory_order_relaxed);
         lastPullFrames_.store(frames, std::memory_order_relaxed);
@@ -284,7 +287,15 @@ private:
             const uint32_t m = std::min(frames, boundary - c);
             for (uint32_t i = 0; i < m; ++i) {
                 out[i] = RelaxedLoad(data_[c + i]);
-                if (RelaxedLoad(fresh_[c + i]) == 0) halfStale_ = true;
+                // A half is late from its first frame that was not written
+                // since it last played (the first half after Play excepted).
+                if (RelaxedLoad(fresh_[c + i]) == 0 && !halfStale_) {
+                    halfStale_ = true;
+                    if (!firstHalf_) {
+                        late_.fetch_add(1, std::memory_order_relaxed);
+                        lateTimes_.NoteNow();
+                    }
+                }
                 RelaxedStore(fresh_[c + i], uint8_t{0});
             }
             out += m;
@@ -293,7 +304,6 @@ private:
             cursor_.store(end == frames_ ? 0 : end, std::memory_order_release);
             played_.fetch_add(m, std::memory_order_relaxed);
             if (end == boundary) {
-                if (halfStale_ && !firstHalf_) late_.fetch_add(1, std::memory_order_relaxed);
                 halfStale_ = false;
                 firstHalf_ = false;
             }
@@ -378,6 +388,7 @@ private:
     std::atomic<uint32_t> cursor_{0};
     std::atomic<uint64_t> played_{0};
     std::atomic<uint64_t> late_{0};
+    LateTimes lateTimes_;
     bool firstHalf_ = true;
     bool halfStale_ = false;
 
@@ -391,6 +402,7 @@ private:
     std::atomic<uint64_t> consumed_{0};
     std::atomic<uint64_t> lastPullFrames_{0};
     std::atomic<uint64_t> queueUnderruns_{0};
+    LateTimes queueUnderrunTimes_;
     bool filling_ = false;  // Pull's own, set by Play before the stream starts
 };
 
@@ -493,6 +505,11 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** object, void* outer
 SoundBufferStats GetSoundBufferStats(IDirectSoundBuffer* buffer) {
     auto* b = dynamic_cast<SoundBuffer*>(buffer);
     return b ? b->Stats() : SoundBufferStats{};
+}
+
+SoundBufferLateTimes GetSoundBufferLateTimes(IDirectSoundBuffer* buffer) {
+    auto* b = dynamic_cast<SoundBuffer*>(buffer);
+    return b ? b->LateTimesNoted() : SoundBufferLateTimes{};
 }
 
 int SoundBufferOutputIndex(IDirectSoundBuffer* buffer) {

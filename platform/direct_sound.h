@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/threads.h"
 #include "platform/wave_out.h"
@@ -127,4 +128,12 @@ struct SoundBufferStats {
     uint64_t deviceUnderflows;  // periods in which the sound server itself ran dry
 };
 SoundBufferStats GetSoundBufferStats(IDirectSoundBuffer* buffer);
+// When the late halves and the queue underruns above happened (steady clock,
+// nanoseconds; the first 256 of each): a half when the cursor reached its first
+// unwritten frame, an underrun when the device's period found the queue short.
+struct SoundBufferLateTimes {
+    std::vector<uint64_t> lateHalves;
+    std::vector<uint64_t> queueUnderruns;
+};
+SoundBufferLateTimes GetSoundBufferLateTimes(IDirectSoundBuffer* buffer);
 int SoundBufferOutputIndex(IDirectSoundBuffer* buffer);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/audio_backend.h"
+#include "platform/late_times.h"
 #include "platform/threads.h"
 #include "shared/relaxed.h"
 
@@ -62,6 +63,7 @@ struct WaveOutDevice final : AudioSource {
     uint32_t offset = 0;
     std::atomic<bool> fed{false};
     std::atomic<uint64_t> underruns{0};
+    LateTimes underrunTimes;  // when they happened
 
     sem_t wake;
     std::atomic<bool> quit{false};
@@ -89,7 +91,10 @@ struct WaveOutDevice final : AudioSource {
                 offset = 0;
                 if (current == nullptr) {
                     std::memset(dst, 0, static_cast<size_t>(frames) * 4);
-                    if (fed.load(std::memory_order_relaxed)) underruns.fetch_add(1, std::memory_order_relaxed);
+                    if (fed.load(std::memory_order_relaxed)) {
+                        underruns.fetch_add(1, std::memory_order_relaxed);
+                        underrunTimes.NoteNow();
+                    }
                     return;
                 }
             }
@@ -304,6 +309,10 @@ void waveOutWaitIdle(HWAVEOUT device) {
 
 uint64_t waveOutUnderruns(HWAVEOUT device) {
     return Valid(device) ? device->underruns.load(std::memory_order_relaxed) : 0;
+}
+
+std::vector<uint64_t> waveOutUnderrunTimes(HWAVEOUT device) {
+    return Valid(device) ? device->underrunTimes.Read() : std::vector<uint64_t>{};
 }
 
 int waveOutOutputIndex(HWAVEOUT device) { return Valid(device) ? device->output : -1; }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct WaveOutDevice;
 using HWAVEOUT = WaveOutDevice*;
@@ -83,5 +84,7 @@ MMRESULT waveOutClose(HWAVEOUT device);
 // run; counts the periods in which the device ran dry after it had been fed.
 void waveOutWaitIdle(HWAVEOUT device);
 uint64_t waveOutUnderruns(HWAVEOUT device);
+// When those periods began (steady clock, nanoseconds; the first 256).
+std::vector<uint64_t> waveOutUnderrunTimes(HWAVEOUT device);
 // The back-end output the device plays on (-1 for an invalid handle).
 int waveOutOutputIndex(HWAVEOUT device);

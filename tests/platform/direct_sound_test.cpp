@@ -2,6 +2,7 @@
 // cursor, position notifications, Lock regions and the result codes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,12 @@
 #include "platform/test_audio_backend.h"
 
 namespace {
+
+uint64_t SteadyNs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
 
 struct Listed {
     std::vector<std::string> names;
@@ -103,7 +110,9 @@ TEST_F(DirectSoundTest, CursorAdvancesWithThePulledAudioAndSignalsItsPositions) 
     EXPECT_EQ(WaitForSingleObject(events[1], 0), WAIT_TIMEOUT);
     out = backend->Pull(1);
     EXPECT_EQ(WaitForSingleObject(events[1], 0), WAIT_OBJECT_0) << "half reached";
+    const uint64_t wrapFrom = SteadyNs();
     out = backend->Pull(150);  // wraps: 100 frames to the end, then 50 from the start
+    const uint64_t wrapTo = SteadyNs();
     EXPECT_EQ(out[99], 200u);
     EXPECT_EQ(out[100], 1u);
     EXPECT_EQ(Cursor(), 50u * 4);
@@ -111,9 +120,14 @@ TEST_F(DirectSoundTest, CursorAdvancesWithThePulledAudioAndSignalsItsPositions) 
     EXPECT_EQ(GetSoundBufferStats(buffer).framesPlayed, 250u);
 
     // The first half played again without a new write: one late half (the
-    // very first half after Play does not count).
+    // very first half after Play does not count), late from the moment the
+    // wrap reached its first frame.
     backend->Pull(50);
     EXPECT_EQ(GetSoundBufferStats(buffer).lateHalves, 1u);
+    const std::vector<uint64_t> lateAt = GetSoundBufferLateTimes(buffer).lateHalves;
+    ASSERT_EQ(lateAt.size(), 1u);
+    EXPECT_GE(lateAt[0], wrapFrom);
+    EXPECT_LE(lateAt[0], wrapTo);
 
     ASSERT_EQ(buffer->Stop(), DS_OK);
     EXPECT_TRUE(backend->Pull(10).empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -77,7 +78,9 @@ protected:
 TEST_F(WaveOutTest, PlaysQueuedBuffersBackToBackAndReturnsThemInOrder) {
     header[1].dwBufferLength = 400;  // only the first 100 frames of buffer 1
     for (WAVEHDR& h : header) ASSERT_EQ(waveOutWrite(device, &h), MMSYSERR_NOERROR);
+    const auto from = std::chrono::steady_clock::now();
     const auto out = backend->Pull(2200);  // pulls that cross buffer ends
+    const auto to = std::chrono::steady_clock::now();
     waveOutWaitIdle(device);
     std::vector<uint32_t> expected(data[0]);
     expected.insert(expected.end(), data[1].begin(), data[1].begin() + 100);
@@ -91,6 +94,10 @@ TEST_F(WaveOutTest, PlaysQueuedBuffersBackToBackAndReturnsThemInOrder) {
     EXPECT_NE(calls.thread, std::this_thread::get_id()) << "callbacks come on the driver thread";
     for (WAVEHDR& h : header) EXPECT_EQ(h.dwFlags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
     EXPECT_EQ(waveOutUnderruns(device), 1u);
+    const std::vector<uint64_t> dryAt = waveOutUnderrunTimes(device);
+    ASSERT_EQ(dryAt.size(), 1u);  // when the pull found the queue empty
+    EXPECT_GE(dryAt[0], static_cast<uint64_t>(std::chrono::nanoseconds(from.time_since_epoch()).count()));
+    EXPECT_LE(dryAt[0], static_cast<uint64_t>(std::chrono::nanoseconds(to.time_since_epoch()).count()));
 }
 
 TEST_F(WaveOutTest, CallbackMayWriteTheFinishedBufferAgain) {

@@ -1,0 +1,162 @@
+// The watches of what the machine does while a take plays
+// (tests/live_audio/machine_watch.h): a stall is seen on its processor with
+// its time; a thread of another process at the audio priority that starts
+// and ends while the watch runs is seen with the processor time it had;
+// watchers refused real-time priority say so.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/live_audio/machine_watch.h"
+
+namespace {
+
+const cpu_set_t g_processCpus = ProcessCpus();
+
+// Runs `body` on a thread of its own that may not raise a thread to
+// real-time priority, as a user's process without the right to: the
+// capability is dropped from the thread's effective set, and the process's
+// soft limit on real-time priority is 0 for the while. Threads it starts
+// inherit both. Returns why not, when the system would not drop them.
+std::string OnThreadWithoutRealTime(const std::function<void()>& body) {
+    rlimit limit{};
+    getrlimit(RLIMIT_RTPRIO, &limit);
+    rlimit none = limit;
+    none.rlim_cur = 0;
+    if (setrlimit(RLIMIT_RTPRIO, &none) != 0) return std::string("setrlimit: ") + std::strerror(errno);
+    std::string failure;
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        if (syscall(SYS_capget, &header, caps) != 0) {
+            failure = std::string("capget: ") + std::strerror(errno);
+            return;
+        }
+        caps[0].effective &= ~(1u << CAP_SYS_NICE);
+        if (syscall(SYS_capset, &header, caps) != 0) {
+            failure = std::string("capset: ") + std::strerror(errno);
+            return;
+        }
+        body();
+    }).join();
+    setrlimit(RLIMIT_RTPRIO, &limit);
+    return failure;
+}
+
+// Spins until the calling thread has had `ms` of processor time.
+void SpinForOwnTime(long ms) {
+    timespec start{}, now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < ms * 1000000L);
+}
+
+// Watchers refused real-time priority say so, and why.
+TEST(StallWatchTest, WatchersRefusedRealTimePrioritySayWhy) {
+    bool realTime = true;
+    std::string why;
+    const std::string failure = OnThreadWithoutRealTime([&] {
+        StallWatch watch(g_processCpus);
+        realTime = watch.RealTime();
+        why = watch.Why();
+    });
+    ASSERT_EQ(failure, "") << "the right to real-time priority could not be dropped";
+    EXPECT_FALSE(realTime) << "watchers without the right to real-time priority claim to have it";
+    EXPECT_NE(why.find("could not get real-time priority"), std::string::npos) << why;
+    EXPECT_NE(why.find(std::strerror(EPERM)), std::string::npos) << why;
+}
+
+// A thread at the watchers' own priority that holds one processor for 30 ms
+// (first come, first served: the watcher waits until it is done) is a stall
+// of that processor, seen with its length at its time.
+TEST(StallWatchTest, AStallIsSeenOnItsProcessorAtItsTime) {
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &g_processCpus)) ++cpu;
+    StallWatch watch(g_processCpus);
+    ASSERT_TRUE(watch.RealTime()) << watch.Why();
+    long from = 0, to = 0;
+    bool raised = false;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        sched_param sp{};
+        sp.sched_priority = sched_get_priority_max(SCHED_FIFO);
+        raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0;
+        from = SteadyUs();
+        while (SteadyUs() - from < 30000) {
+        }
+        to = SteadyUs();
+    }).join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::vector<Hold> stalls = watch.Stalls();
+    ASSERT_TRUE(raised) << "the holding thread could not get the highest real-time priority";
+    const Hold* seen = nullptr;
+    for (const Hold& h : stalls)
+        if (h.cpu == cpu && (seen == nullptr || h.heldUs > seen->heldUs)) seen = &h;
+    ASSERT_NE(seen, nullptr) << "the 30 ms hold of processor " << cpu << " was not seen";
+    EXPECT_GE(seen->heldUs, 28000) << "a stall seen shorter than the hold";
+    EXPECT_GE(seen->fromUs, from - 1000) << "a stall seen before the hold began";
+    EXPECT_LE(seen->toUs, to + 2000) << "a stall seen after the hold ended";
+    EXPECT_EQ(seen->toUs - seen->fromUs, seen->heldUs);
+}
+
+// A thread of another process at the audio threads' priority, which the
+// stall watchers do not see, starts after the watch began and ends before it
+// stops: it is seen with the processor time it had, between its start and
+// its end.
+TEST(StallWatchTest, AnotherProcessAtTheAudioPriorityIsSeenWithItsTime) {
+    NeighbourWatch watch(g_processCpus);
+    int spun[2], done[2];
+    ASSERT_EQ(pipe(spun), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const long forked = SteadyUs();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {  // raises itself, spins for 45 ms of its own time and waits to be let go
+        close(done[1]);
+        sched_param sp{};
+        sp.sched_priority = AudioPriority();
+        char ok = sched_setscheduler(0, SCHED_RR, &sp) == 0 ? 1 : 0;
+        SpinForOwnTime(45);
+        if (write(spun[1], &ok, 1) != 1 || read(done[0], &ok, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    char raised = 0;
+    const bool told = read(spun[0], &raised, 1) == 1;
+    // Two looks at the child while it waits, then it ends.
+    std::this_thread::sleep_for(std::chrono::microseconds(2 * NeighbourWatch::kLookUs + 5000));
+    close(done[1]);
+    waitpid(child, nullptr, 0);
+    const long ended = SteadyUs();
+    std::this_thread::sleep_for(std::chrono::microseconds(2 * NeighbourWatch::kLookUs));
+    const std::vector<Hold> holds = watch.Holds();
+    for (int fd : {spun[0], spun[1], done[0]}) close(fd);
+    ASSERT_TRUE(told && raised) << "the other process could not get the audio threads' priority";
+    long heldUs = 0;
+    const std::string process = "(process " + std::to_string(child) + ",";
+    for (const Hold& h : holds) {
+        if (h.who.find(process) == std::string::npos) continue;
+        heldUs += h.heldUs;
+        EXPECT_EQ(h.cpu, -1);
+        EXPECT_GE(h.fromUs, forked - 10000) << "held before it started";
+        EXPECT_LE(h.toUs, ended + NeighbourWatch::kLookUs + 10000) << "held after it ended";
+    }
+    EXPECT_GE(heldUs, 45000) << "a thread of another process at the audio priority was not seen with its time";
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// How a live take is judged in time (tests/live_audio/take_judge.h), and how
+// a recording is read against the tone (tests/live_audio/tone_reading.h),
+// on takes and recordings made up for the purpose.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/live_audio/take_judge.h"
+#include "tests/live_audio/tone_reading.h"
+
+namespace {
+
+constexpr long kStartUs = 5000000;  // the take's start, on a made-up clock
+constexpr long kLimitUs = 9000;
+
+long Ms(long ms) { return kStartUs + ms * 1000; }
+
+Hold Stall(int cpu, long fromMs, long lengthMs) { return {Ms(fromMs), Ms(fromMs + lengthMs), lengthMs * 1000, cpu, ""}; }
+Hold Neighbour(long fromMs, long toMs, long heldMs) {
+    return {Ms(fromMs), Ms(toMs), heldMs * 1000, -1, "jackd (process 77, priority 95)"};
+}
+LateEvent Late(const char* what, long atMs, long windowMs) { return {what, Ms(atMs), Ms(atMs), windowMs * 1000}; }
+
+Take MakeTake(std::vector<LateEvent> late, std::vector<Hold> holds) {
+    Take take;
+    take.startUs = kStartUs;
+    take.late = std::move(late);
+    take.holds = std::move(holds);
+    take.frames = {1, 2, 3};
+    return take;
+}
+
+// A late event is forgiven only for a hold of the machine in the time the
+// program had for it; with watchers refused real-time priority, nothing
+// late is forgiven.
+TEST(TakeJudgeTest, OnlyAHoldOfTheMachineBeforeALateEventExplainsIt) {
+    const LateEvent half = Late("a half of the buffer played before it was written", 500, 50);
+    const struct {
+        const char* what;
+        std::vector<LateEvent> late;
+        std::vector<Hold> holds;
+        Verdict verdict;       // with watchers of real-time priority
+        const char* says;      // in the judgement's reasons
+    } cases[] = {
+        {"nothing late, no stall", {}, {}, Verdict::Clean, ""},
+        {"stalls and nothing late", {}, {Stall(0, 300, 40), Stall(1, 900, 60)}, Verdict::Clean, ""},
+        {"a late buffer after a stall in the time it had", {half}, {Stall(0, 470, 20)}, Verdict::Explained,
+         "a half of the buffer played before it was written at 0.500 s, after processor 0 stalled 20 ms at 0.470 s"},
+        {"a late buffer with a stall elsewhere in the take", {half}, {Stall(1, 100, 40)}, Verdict::ProgramLate,
+         "the program was late: a half of the buffer played before it was written at 0.500 s, and the machine held "
+         "no processor for 9 ms or more in the 50 ms before it (held 0 ms; the nearest: processor 1 stalled 40 ms "
+         "at 0.100 s, 309 ms before that)"},
+        {"a late buffer with a stall just after it", {half}, {Stall(0, 505, 40)}, Verdict::ProgramLate,
+         "4 ms after it"},
+        {"a late buffer and no stall in the take", {half}, {}, Verdict::ProgramLate, "no stall of the machine in the take"},
+        {"a stall too short to explain it", {half}, {Stall(0, 480, 8)}, Verdict::ProgramLate, "held 8 ms"},
+        {"short stalls of one processor that add up", {half}, {Stall(0, 460, 5), Stall(0, 480, 5)},
+         Verdict::Explained, ""},
+        {"short stalls of two processors, which do not", {half}, {Stall(0, 460, 5), Stall(1, 480, 5)},
+         Verdict::ProgramLate, "held 5 ms"},
+        {"a server xrun with no stall at its time", {Late("the server reported an xrun", 800, 23)},
+         {Stall(0, 300, 40)}, Verdict::ProgramLate, "the program was late: the server reported an xrun at 0.800 s"},
+        {"a server xrun after a stall", {Late("the server reported an xrun", 800, 23)}, {Stall(1, 770, 30)},
+         Verdict::Explained, ""},
+        {"a gap in the recording with no stall", {Late("the recording departs from the tone", 1200, 70)},
+         {Stall(0, 1300, 30)}, Verdict::ProgramLate, "after it"},
+        {"another process's real-time thread in the time it had", {half}, {Neighbour(460, 500, 20)},
+         Verdict::Explained, "after jackd (process 77, priority 95) ran 20 ms between 0.460 s and 0.500 s"},
+        {"another process's real-time thread elsewhere", {half}, {Neighbour(100, 200, 90)}, Verdict::ProgramLate,
+         "jackd (process 77, priority 95) ran 90 ms"},
+        {"every late buffer explained", {half, Late("a period of the server found the pump's queue short", 900, 49)},
+         {Stall(0, 470, 20), Stall(1, 880, 15)}, Verdict::Explained, "2 late, each after a hold of the machine"},
+        {"one late buffer explained, a later one not",
+         {Late("a period of the server found the pump's queue short", 900, 49), half}, {Stall(0, 470, 20)},
+         Verdict::ProgramLate, "the pump's queue short at 0.900 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Take take = MakeTake(c.late, c.holds);
+        const Judgement raised = JudgeTake(take, kLimitUs);
+        EXPECT_EQ(raised.verdict, c.verdict) << raised.why;
+        EXPECT_NE(raised.why.find(c.says), std::string::npos) << raised.why;
+        if (c.verdict == Verdict::ProgramLate) {
+            EXPECT_EQ(raised.why.rfind("the program was late: ", 0), 0u) << raised.why;
+        }
+
+        take.watchersRealTime = false;
+        take.watchersWhy = "the stall watchers could not get real-time priority (a reason)";
+        const Judgement notRaised = JudgeTake(take, kLimitUs);
+        EXPECT_EQ(notRaised.verdict, c.late.empty() ? Verdict::Clean : Verdict::Unforgiven) << notRaised.why;
+        if (!c.late.empty()) {
+            EXPECT_NE(notRaised.why.find(take.watchersWhy), std::string::npos) << notRaised.why;
+        }
+    }
+}
+
+// Takes are played until one is judged; when the machine explained every
+// take, none is judged, and the result says so with every take's figures.
+TEST(TakeJudgeTest, TakesArePlayedUntilOneIsJudgedOrEveryOneWasExplained) {
+    const Take explained = MakeTake({Late("a half of the buffer played before it was written", 500, 50)},
+                                    {Stall(0, 470, 20)});
+    const Take clean = MakeTake({}, {Stall(0, 470, 20)});
+    const Take late = MakeTake({Late("a half of the buffer played before it was written", 500, 50)}, {});
+    const struct {
+        const char* what;
+        std::vector<const Take*> takes;  // as played, one after the other
+        Verdict verdict;
+        int played;
+    } cases[] = {
+        {"every take explained", {&explained, &explained, &explained}, Verdict::Skipped, 3},
+        {"a clean take after an explained one", {&explained, &clean, &late}, Verdict::Clean, 2},
+        {"a late take after an explained one", {&explained, &late, &clean}, Verdict::ProgramLate, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int told = 0;
+        const Played played = JudgeTakes(
+            3, kLimitUs, [&](int attempt) { return *c.takes[static_cast<size_t>(attempt - 1)]; },
+            [&](int, const std::string&) { ++told; });
+        EXPECT_EQ(played.last.verdict, c.verdict) << played.last.why;
+        EXPECT_EQ(played.takes, c.played);
+        EXPECT_EQ(played.frames.has_value(), c.verdict == Verdict::Clean);
+        EXPECT_EQ(told, c.verdict == Verdict::Skipped ? 3 : 1);
+        if (c.verdict == Verdict::Skipped) {
+            for (const char* take : {"\ntake 1: 1 late", "\ntake 2: 1 late", "\ntake 3: 1 late"})
+                EXPECT_NE(played.last.why.find(take), std::string::npos) << played.last.why;
+            EXPECT_NE(played.last.why.find("after processor 0 stalled 20 ms at 0.470 s"), std::string::npos)
+                << played.last.why;
+        }
+    }
+}
+
+// A recording read against a made-up sound whose every frame differs: the
+// onset, and each place where the recording departs from the sound.
+TEST(ToneReadingTest, GapsAreFoundWhereTheRecordingDepartsFromTheTone) {
+    constexpr size_t kFrames = 20000;
+    std::vector<uint32_t> tone(kFrames + 2, 0);
+    for (size_t k = 2; k < tone.size(); ++k) tone[k] = static_cast<uint32_t>(k * 2654435761u) | 1u;
+    const ToneReader reader(tone);
+    const auto part = [&tone](size_t from, size_t to) {
+        return std::vector<uint32_t>(tone.begin() + static_cast<long>(from), tone.begin() + static_cast<long>(to));
+    };
+    const auto join = [](std::vector<std::vector<uint32_t>> parts) {
+        std::vector<uint32_t> all(100, 0);  // leading silence
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    using Gaps = std::vector<std::pair<size_t, size_t>>;
+    const struct {
+        const char* what;
+        std::vector<uint32_t> rec;
+        Gaps gaps;
+    } cases[] = {
+        {"the whole tone", join({part(2, kFrames + 2)}), {}},
+        {"a dropout of silence", join({part(2, 3002), std::vector<uint32_t>(500, 0), part(3002, kFrames + 2)}),
+         {{3100, 3600}}},
+        {"a block played twice", join({part(2, 5002), part(4002, 5002), part(5002, kFrames + 2)}), {{5100, 5101}}},
+        {"a block played with the content before it", join({part(2, 5002), part(4002, 5002), part(6002, kFrames + 2)}),
+         {{5100, 6101}}},
+        {"two dropouts far apart",
+         join({part(2, 3002), std::vector<uint32_t>(300, 0), part(3002, 9002), std::vector<uint32_t>(200, 0),
+               part(9002, kFrames + 2)}),
+         {{3100, 3400}, {9400, 9600}}},
+        {"noise to the end", join({part(2, 8002), std::vector<uint32_t>(kFrames, 7)}), {{8100, 8100 + kFrames}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToneReading reading = reader.Read(c.rec, kFrames);
+        EXPECT_EQ(reading.onset, 100u);
+        EXPECT_EQ(reading.gaps, c.gaps);
+    }
+    EXPECT_EQ(reader.Read(std::vector<uint32_t>(500, 0), kFrames).onset, ToneReading::kNone);
+}
+
+}  // namespace
