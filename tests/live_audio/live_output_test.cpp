@@ -357,7 +357,7 @@ protected:
         // The server's lines that name a client late, each with the span
         // between the two looks at the log that found it.
         std::vector<LateEvent> serverLines;
-        std::string said;
+        std::vector<std::string> said;
         size_t logAt = g_server->LogSize();
         StallWatch watch(g_processCpus);
         NeighbourWatch neighbours(g_processCpus, [&](long fromUs, long toUs) {
@@ -369,7 +369,7 @@ protected:
             for (std::string line; std::getline(lines, line);)
                 if (SaysClientLate(line)) {
                     serverLines.push_back({"the server found a client late (" + line + ")", fromUs, toUs, kPeriodUs});
-                    said += line + "\n";
+                    said.push_back(line);
                 }
         });
         g_testSignal = 1;
@@ -409,26 +409,36 @@ protected:
                 deadlineUs + kPeriodUs);
         const size_t beforeClose = g_recorder->count.load();
         CloseAudioDevice();
+        const long closedUs = SteadyUs();
         g_recorder->recording = false;
         g_testSignal = 0;
         const size_t n = g_recorder->count.load();
         take.frames.assign(g_recorder->frames.begin(), g_recorder->frames.begin() + static_cast<long>(n));
-        // The server's xrun reports come through its notification thread.
+        // The server's xrun reports come through its notification thread. The
+        // watches go on meanwhile, so that the time before a late report is
+        // watched too.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        take.holds = watch.Stalls();
-        const std::vector<Hold> held = neighbours.Holds();
-        take.holds.insert(take.holds.end(), held.begin(), held.end());
+        take.holds = neighbours.Holds();
+        const std::vector<Hold> stalls = watch.Stalls();
+        take.holds.insert(take.holds.end(), stalls.begin(), stalls.end());
+        std::stable_sort(take.holds.begin(), take.holds.end(),
+                         [](const Hold& a, const Hold& b) { return a.fromUs < b.fromUs; });
         take.watchersRealTime = watch.RealTime();
         take.watchersWhy = watch.Why();
-        take.late.insert(take.late.end(), serverLines.begin(), serverLines.end());
-        take.serverSaid = said;
 
-        // An xrun the server reported: a period ran late at the latest when
-        // the report came, and a period before that at the earliest.
+        // What the server said, and the xruns it reported, of the time the
+        // device played: a report comes at most a period after the period
+        // that ran late (later reports are of periods after the device
+        // closed, when the program no longer played).
+        for (size_t i = 0; i < serverLines.size(); ++i)
+            if (serverLines[i].fromUs <= closedUs) {
+                take.late.push_back(serverLines[i]);
+                take.serverSaid += said[i] + "\n";
+            }
         const size_t xruns = std::min(static_cast<size_t>(g_recorder->xruns.load()), Recorder::kMaxXruns);
         for (size_t i = xrunsBefore; i < xruns; ++i) {
             const long at = g_recorder->xrunUs[i].load();
-            take.late.push_back({"the server reported an xrun", at - kPeriodUs, at, kPeriodUs});
+            if (at - kPeriodUs <= closedUs) take.late.push_back({"the server reported an xrun", at - kPeriodUs, at, kPeriodUs});
         }
 
         // Each gap in the recording: the period that recorded its first frame,

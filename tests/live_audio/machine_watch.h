@@ -26,6 +26,8 @@
 // real-time threads never wait for.
 #pragma once
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
@@ -36,15 +38,12 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,53 +166,77 @@ struct RealTimeThread {
     std::string who;
 };
 
-// Every such thread, by thread id.
+// The whole of a small file of /proc, or "" when it cannot be read.
+inline std::string ReadProcFile(const char* path) {
+    char buf[1024];
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+// Every such thread, by thread id. (Read with the system's own calls: a
+// look at every thread of the machine takes some milliseconds as it is.)
 inline std::map<pid_t, RealTimeThread> RealTimeNeighbours(const cpu_set_t& cpus) {
     std::map<pid_t, RealTimeThread> found;
     const long audio = AudioPriority();
-    const std::string self = std::to_string(getpid());
+    const pid_t self = getpid();
     // /proc gives start times in clock ticks since boot; the steady clock
     // does not count time the machine slept.
     timespec boot{}, steady{};
     clock_gettime(CLOCK_BOOTTIME, &boot);
     clock_gettime(CLOCK_MONOTONIC, &steady);
     const long bootToSteadyUs = (steady.tv_sec - boot.tv_sec) * 1000000L + (steady.tv_nsec - boot.tv_nsec) / 1000;
-    const long tick = sysconf(_SC_CLK_TCK);
-    std::error_code error;
-    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string pid = process.path().filename().string();
-        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code taskError;
-        for (const auto& task : std::filesystem::directory_iterator(process.path() / "task", taskError)) {
-            std::ifstream statFile(task.path() / "stat");
-            std::string stat;
-            std::getline(statFile, stat);
+    const long tickUs = 1000000L / sysconf(_SC_CLK_TCK);
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr) return found;
+    char path[64];
+    while (const dirent* process = ::readdir(processes)) {
+        const pid_t pid = std::atoi(process->d_name);
+        if (pid <= 0 || pid == self) continue;
+        std::snprintf(path, sizeof path, "/proc/%d/task", pid);
+        DIR* tasks = ::opendir(path);
+        if (tasks == nullptr) continue;
+        while (const dirent* task = ::readdir(tasks)) {
+            const pid_t tid = std::atoi(task->d_name);
+            if (tid <= 0) continue;
+            std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", pid, tid);
+            const std::string stat = ReadProcFile(path);
             // Fields 22 (starttime), 40 and 41 (rt_priority, policy), counted
             // from 3 after the name in parentheses.
             const size_t open = stat.find('(');
             const size_t close = stat.rfind(')');
             if (open == std::string::npos || close == std::string::npos || close + 2 > stat.size()) continue;
-            std::istringstream rest(stat.substr(close + 2));
-            const std::vector<std::string> f{std::istream_iterator<std::string>(rest), {}};
+            std::vector<long> f;
+            const char* p = stat.c_str() + close + 2;
+            for (int field = 3; field <= 41 && *p != '\0'; ++field) {
+                while (*p == ' ') ++p;
+                f.push_back(std::strtol(p, nullptr, 10));  // the state letter (field 3) reads as 0
+                while (*p != ' ' && *p != '\0') ++p;
+            }
             if (f.size() < 39) continue;
-            const long priority = std::atol(f[40 - 3].c_str());
-            const long policy = std::atol(f[41 - 3].c_str());
+            const long priority = f[40 - 3];
+            const long policy = f[41 - 3];
             if ((policy != SCHED_FIFO && policy != SCHED_RR) || priority < audio) continue;
-            const pid_t tid = std::atoi(task.path().filename().c_str());
             cpu_set_t allowed;
             CPU_ZERO(&allowed);
             if (sched_getaffinity(tid, sizeof allowed, &allowed) != 0) continue;
             CPU_AND(&allowed, &allowed, &cpus);
             if (CPU_COUNT(&allowed) == 0) continue;
-            std::ifstream schedstat(task.path() / "schedstat");
+            std::snprintf(path, sizeof path, "/proc/%d/task/%d/schedstat", pid, tid);
+            const std::string schedstat = ReadProcFile(path);
+            if (schedstat.empty()) continue;
             RealTimeThread t;
-            if (!(schedstat >> t.ns)) continue;
-            t.startUs = std::atol(f[22 - 3].c_str()) * (1000000L / tick) + bootToSteadyUs;
-            t.who = stat.substr(open + 1, close - open - 1) + " (process " + pid + ", priority " +
+            t.ns = std::strtoull(schedstat.c_str(), nullptr, 10);
+            t.startUs = f[22 - 3] * tickUs + bootToSteadyUs;
+            t.who = stat.substr(open + 1, close - open - 1) + " (process " + std::to_string(pid) + ", priority " +
                     std::to_string(priority) + ")";
             found[tid] = t;
         }
+        ::closedir(tasks);
     }
+    ::closedir(processes);
     return found;
 }
 
@@ -232,6 +255,9 @@ public:
     ~NeighbourWatch() { Stop(); }
     NeighbourWatch(const NeighbourWatch&) = delete;
     NeighbourWatch& operator=(const NeighbourWatch&) = delete;
+
+    // How many looks it has taken so far.
+    int Looks() const { return looks_.load(std::memory_order_acquire); }
 
     // Looks a last time and stops; what each thread held between looks.
     std::vector<Hold> Holds() {
@@ -260,7 +286,7 @@ private:
             } else if (t.startUs < startUs_ - 10000) {
                 continue;  // an older thread raised since the last look: counted from the next one on
             } else {
-                from = std::min(from, t.startUs);  // started since the watch began: all its time
+                from = t.startUs;  // started since the watch began: all its time
             }
             if (t.ns > since) holds_.push_back(Hold{from, now, static_cast<long>((t.ns - since) / 1000), -1, t.who});
         }
@@ -268,6 +294,7 @@ private:
         known_ = std::move(seen);
         if (also_) also_(lastUs_, now);
         lastUs_ = now;
+        looks_.fetch_add(1, std::memory_order_release);
     }
     void Stop() {
         {
@@ -284,6 +311,7 @@ private:
     std::vector<Hold> holds_;
     long startUs_ = 0;
     long lastUs_ = 0;
+    std::atomic<int> looks_{0};
     std::mutex mutex_;
     std::condition_variable stopCv_;
     bool quit_ = false;

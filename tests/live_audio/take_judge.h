@@ -117,11 +117,12 @@ inline Held HeldWithin(const std::vector<Hold>& holds, long fromUs, long toUs) {
     return held;
 }
 
-// The hold nearest to [fromUs, toUs], or none.
+// The hold of 1 ms or more nearest to [fromUs, toUs], or none.
 inline const Hold* Nearest(const std::vector<Hold>& holds, long fromUs, long toUs) {
     const Hold* nearest = nullptr;
     long best = 0;
     for (const Hold& h : holds) {
+        if (h.heldUs < 1000) continue;
         const long distance = h.toUs < fromUs ? fromUs - h.toUs : h.fromUs > toUs ? h.fromUs - toUs : 0;
         if (nearest == nullptr || distance < best || (distance == best && h.heldUs > nearest->heldUs)) {
             nearest = &h;
@@ -129,6 +130,22 @@ inline const Hold* Nearest(const std::vector<Hold>& holds, long fromUs, long toU
         }
     }
     return nearest;
+}
+
+// Everything that went late in the take, and every hold of the machine of
+// 1 ms or more, by time.
+inline std::string Seen(const Take& take, const std::vector<LateEvent>& late) {
+    std::string seen = "\nwhat went late in the take:";
+    for (const LateEvent& e : late)
+        seen += "\n  " + At(e.fromUs, take.startUs) + " to " + At(e.toUs, take.startUs) + ": " + e.what + " (had " +
+                Ms(e.windowUs) + ")";
+    seen += "\nwhat the machine held (1 ms or more):";
+    size_t shown = 0;
+    for (const Hold& h : take.holds)
+        if (h.heldUs >= 1000 && ++shown <= 200) seen += "\n  " + Describe(h, take.startUs);
+    if (shown == 0) seen += " nothing";
+    if (shown > 200) seen += "\n  (and " + std::to_string(shown - 200) + " more)";
+    return seen;
 }
 
 }  // namespace take_judge
@@ -157,7 +174,7 @@ inline Judgement JudgeTake(const Take& take, long limitUs) {
         const auto [from, to] = ExplainingSpan(e);
         const Held held = HeldWithin(take.holds, from, to);
         if (held.us < limitUs) {
-            std::string nearest = "no stall of the machine in the take";
+            std::string nearest = "no stall of the machine in the take (of 1 ms or more)";
             if (const Hold* n = Nearest(take.holds, from, to)) {
                 nearest = "the nearest: " + Describe(*n, take.startUs);
                 if (n->toUs < from) nearest += ", " + Ms(from - n->toUs) + " before that";
@@ -166,7 +183,7 @@ inline Judgement JudgeTake(const Take& take, long limitUs) {
             return {Verdict::ProgramLate, "the program was late: " + e.what + " at " + At(e.toUs, take.startUs) +
                                               ", and the machine held no processor for " + Ms(limitUs) +
                                               " or more in the " + Ms(e.windowUs) + " before it (held " +
-                                              Ms(held.us) + "; " + nearest + ")" + said};
+                                              Ms(held.us) + "; " + nearest + ")" + said + Seen(take, late)};
         }
         explained += (explained.empty() ? "" : "; ") + e.what + " at " + At(e.toUs, take.startUs) + ", after " +
                      Describe(*held.most, take.startUs);
