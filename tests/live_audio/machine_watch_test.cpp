@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -81,38 +82,58 @@ TEST(StallWatchTest, WatchersRefusedRealTimePrioritySayWhy) {
 
 // A thread at the watchers' own priority that holds one processor for 30 ms
 // (first come, first served: the watcher waits until it is done) is a stall
-// of that processor, seen with its length at its time.
+// of that processor, seen with its length at its time. A stall of the
+// machine's own next to the hold runs into it and moves its ends: the hold
+// is tried again then, five times at most.
 TEST(StallWatchTest, AStallIsSeenOnItsProcessorAtItsTime) {
     int cpu = 0;
     while (!CPU_ISSET(cpu, &g_processCpus)) ++cpu;
-    StallWatch watch(g_processCpus);
-    ASSERT_TRUE(watch.RealTime()) << watch.Why();
-    long from = 0, to = 0;
-    bool raised = false;
-    std::thread([&] {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-        sched_param sp{};
-        sp.sched_priority = sched_get_priority_max(SCHED_FIFO);
-        raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0;
-        from = SteadyUs();
-        while (SteadyUs() - from < 30000) {
+    std::string tries;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        StallWatch watch(g_processCpus);
+        ASSERT_TRUE(watch.RealTime()) << watch.Why();
+        long from = 0, to = 0;
+        bool raised = false;
+        std::thread([&] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            sched_param sp{};
+            sp.sched_priority = sched_get_priority_max(SCHED_FIFO);
+            raised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0;
+            from = SteadyUs();
+            while (SteadyUs() - from < 30000) {
+            }
+            to = SteadyUs();
+        }).join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::vector<Hold> stalls = watch.Stalls();
+        ASSERT_TRUE(raised) << "the holding thread could not get the highest real-time priority";
+        // The stall of that processor that covers the most of the hold.
+        const Hold* seen = nullptr;
+        long most = 0;
+        for (const Hold& h : stalls) {
+            const long covered = std::min(h.toUs, to) - std::max(h.fromUs, from);
+            if (h.cpu == cpu && covered > most) {
+                seen = &h;
+                most = covered;
+            }
         }
-        to = SteadyUs();
-    }).join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const std::vector<Hold> stalls = watch.Stalls();
-    ASSERT_TRUE(raised) << "the holding thread could not get the highest real-time priority";
-    const Hold* seen = nullptr;
-    for (const Hold& h : stalls)
-        if (h.cpu == cpu && (seen == nullptr || h.heldUs > seen->heldUs)) seen = &h;
-    ASSERT_NE(seen, nullptr) << "the 30 ms hold of processor " << cpu << " was not seen";
-    EXPECT_GE(seen->heldUs, 28000) << "a stall seen shorter than the hold";
-    EXPECT_GE(seen->fromUs, from - 1000) << "a stall seen before the hold began";
-    EXPECT_LE(seen->toUs, to + 2000) << "a stall seen after the hold ended";
-    EXPECT_EQ(seen->toUs - seen->fromUs, seen->heldUs);
+        tries += "\n  try " + std::to_string(attempt) + ": ";
+        if (seen == nullptr) {
+            tries += "no stall of processor " + std::to_string(cpu) + " during the hold";
+            continue;
+        }
+        EXPECT_EQ(seen->toUs - seen->fromUs, seen->heldUs);
+        tries += "a stall from " + std::to_string(seen->fromUs - from) + " us to " + std::to_string(seen->toUs - to) +
+                 " us after the hold's start and end";
+        // The watcher asked to wake at most 1 ms after the hold began (it
+        // slept then), and woke as soon as the hold let it.
+        if (seen->fromUs >= from && seen->fromUs <= from + 1000 && seen->toUs >= to && seen->toUs <= to + 2000)
+            return;
+    }
+    ADD_FAILURE() << "the 30 ms hold of processor " << cpu << " was not seen from its start to its end:" << tries;
 }
 
 // A thread of another process at the audio threads' priority, which the
