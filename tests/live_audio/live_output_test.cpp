@@ -7,7 +7,7 @@
 // The tests play on a JACK server of their own (tests/jack_server.h) with the
 // dummy driver at 44,100 Hz and 1,024-frame periods: on a busy machine a
 // server without real-time scheduling runs shorter periods late again and
-// again, and each late period spoils the take. Without jackd the tests are
+// again, and a take with a late period is played again. Without jackd the tests are
 // skipped, unless MC_REQUIRE_JACK is set, when they fail.
 //
 // Each take is judged in time (tests/live_audio/take_judge.h): every buffer
