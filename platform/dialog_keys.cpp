@@ -1,7 +1,7 @@
 // The keys a dialog takes before its controls: the top-level window's first
 // look at Return and Enter (and at Escape while a field composes), its key
-// hook for Escape, and the text field that knows when an input method
-// composes in it.
+// hook for Escape, the text field that knows when an input method composes
+// in it, and a picture dialog's own window as the one that takes the keys.
 #include "platform/dialog_keys.h"
 
 #include <gtk/gtk.h>
@@ -92,6 +92,11 @@ wxTextCtrl* NewDialogEdit(wxWindow* parent, int id, const wxString& text, const 
 bool InputMethodComposes(const wxWindow* w) {
     const auto* e = dynamic_cast<const BridgeEdit*>(w);
     return e != nullptr && e->Composing();
+}
+
+void TakeKeysInThePicture(wxWindow* window) {
+    window->SetCanFocus(true);
+    gtk_window_set_focus(GTK_WINDOW(window->GetHandle()), window->GetConnectWidget());
 }
 
 void BindDialogKeys(BridgeDialog* window, CDialog* dialog) {
