@@ -69,6 +69,18 @@ wxString WidestValue(wxSpinButton* spin) {
     return widest;
 }
 
+// The width a list view needs to show every column, and so every heading,
+// whole before it is scrolled across: its columns, its border, and the room
+// of its vertical scroll bar, whether or not that shows yet (its rows may
+// grow past its height later; the header and the rows share the width the
+// bar leaves). A list with no columns yet needs nothing of this.
+int WidthForColumns(wxListCtrl* list) {
+    int columns = 0;
+    for (int c = 0; c < list->GetColumnCount(); ++c) columns += list->GetColumnWidth(c);
+    if (columns == 0) return 0;
+    return columns + list->GetWindowBorderSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list);
+}
+
 int FieldWidthFor(wxWindow* field, const wxString& value) {
     if (auto* text = dynamic_cast<wxTextCtrl*>(field)) {
         // The value and the caret after it.
@@ -172,6 +184,9 @@ LayoutItem Measure(wxWindow* w, const ControlResource& c, wxSpinButton* spin, co
             it.closedBand = true;
             it.needCx = std::max(it.needCx, std::min(best.x, kMaxComboGrowth * DialogUnitsToPixelsX(c.cx)));
             it.needCy = std::max(it.needCy, best.y);
+            break;
+        case ControlKind::ListView:
+            if (auto* list = dynamic_cast<wxListCtrl*>(w)) it.needCx = std::max(it.needCx, WidthForColumns(list));
             break;
         case ControlKind::Edit:
             if (spin) {

@@ -5,7 +5,8 @@
 // character height). Each control then gets at least what the toolkit needs
 // to draw it whole: its least size, its text (also texts the dialog puts in
 // it later, when it says so beforehand), a closed drop-down list's chosen
-// entry, an up-down beside a field that still shows its widest value. The
+// entry, an up-down beside a field that still shows its widest value, a list
+// view's columns (each heading whole before the list is scrolled). The
 // template's relative layout holds while they grow (platform/template_layout.h),
 // and the client area grows to hold every control, as far as the screen has
 // room for the dialog: past that, labels end in an ellipsis.
