@@ -3,7 +3,8 @@
 // it happens, refusable); Enter, whatever control has the focus, runs a
 // focused push button, else the default button, or ends the dialog as OK
 // where there is none, unless the focused control takes the key itself (a
-// multi-line edit); Enter and Escape while an input method composes in a
+// multi-line edit); the About box, a picture with no control, ends on Enter
+// and Escape too; Enter and Escape while an input method composes in a
 // field end the composition, not the dialog; a click on a drop-down list's
 // box opens the list below the box, from its first entry, no taller than its
 // template allows.
