@@ -510,7 +510,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
     impl->ownerDraws = m_ownerDraws;
     BindCommonEvents(dlg, this, m_ownerDraws);
     // A picture window has no control to take the keys: it takes them itself.
-    if (m_ownerDraws) dlg->SetCanFocus(true);
+    if (m_ownerDraws) TakeKeysInThePicture(dlg);
     // The controls inherit the font the dialog units are measured from, and
     // stay where the template puts them (the toolkit would stretch a lone
     // control over the whole client area).

@@ -1,12 +1,14 @@
 // The keys a dialog takes before its controls: the top-level window's first
 // look at Return and Enter (and at Escape while a field composes), its key
-// hook for Escape, and the text field that knows when an input method
-// composes in it.
+// hook for Escape, the text field that knows when an input method composes
+// in it, and a picture dialog's own window as the one that takes the keys.
 #include "platform/dialog_keys.h"
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/dialog.h"
 #include "platform/wx_bridge.h"
@@ -58,25 +60,43 @@ gboolean DialogEventFirst(GtkWidget*, GdkEvent* event, gpointer window) {
     return d != nullptr && d->TakeEnterKey();
 }
 
-// An insertion into an upper-case edit, seen before the entry takes it: a
-// text not yet all capitals goes in as capitals instead, at the same place,
-// and the place the entry was given moves on past it (where the entry puts
-// its caret after typing or pasting). The entry's own insertion of the
-// original text is stopped.
+// An insertion into an upper-case edit, seen before the entry takes it: the
+// text goes in as capitals instead, at the same place, and the place the
+// entry was given moves on past it (where the entry puts its caret after
+// typing or pasting). The entry's own insertion of the original text is
+// stopped. A capital may be longer than its letter (the sharp s is "SS"), so
+// that the capitals of a text that fits the field's length limit may not: as
+// many of them go in as fit. (A text itself too long for the limit never
+// comes here: the toolkit's own check of the limit drops it first.) A text
+// already in capitals goes in as it is.
 void InsertInCapitals(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer) {
-    gchar* upper = g_utf8_strup(text, length);
     const size_t bytes = length < 0 ? std::strlen(text) : size_t(length);
-    if (std::strlen(upper) != bytes || std::memcmp(upper, text, bytes) != 0) {
-        g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(InsertInCapitals), nullptr);
-        gtk_editable_insert_text(editable, upper, -1, position);
-        g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(InsertInCapitals), nullptr);
-        g_signal_stop_emission_by_name(editable, "insert-text");
-    }
+    gchar* upper = g_utf8_strup(text, gssize(bytes));
+    std::string fits = upper;
     g_free(upper);
+    GtkEntry* entry = GTK_ENTRY(editable);
+    if (const gint limit = gtk_entry_get_max_length(entry); limit > 0) {
+        const glong room = std::max(0, limit - gint(gtk_entry_get_text_length(entry)));
+        if (g_utf8_strlen(fits.c_str(), -1) > room) {
+            fits.resize(size_t(g_utf8_offset_to_pointer(fits.c_str(), room) - fits.c_str()));
+            gtk_widget_error_bell(GTK_WIDGET(editable));
+        }
+    }
+    if (fits.size() == bytes && std::memcmp(fits.data(), text, bytes) == 0) return;
+    if (!fits.empty()) {
+        g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(InsertInCapitals), nullptr);
+        gtk_editable_insert_text(editable, fits.c_str(), -1, position);
+        g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(InsertInCapitals), nullptr);
+    }
+    g_signal_stop_emission_by_name(editable, "insert-text");
 }
 
 }  // namespace
 
+// The toolkit's own upper-case mode (wxTextEntry::ForceUpper) is not used,
+// and must not be: it inserts the capitals itself and then puts the caret
+// back where it stood before the insertion, so that typed text comes out
+// reversed ("my lead" reads "DAEL YM").
 void MakeUpperCaseEdit(wxTextCtrl* field) {
     if (field->IsMultiLine()) return;  // one-line fields only (no template has a multi-line one)
     g_signal_connect(field->GetConnectWidget(), "insert-text", G_CALLBACK(InsertInCapitals), nullptr);
@@ -92,6 +112,11 @@ wxTextCtrl* NewDialogEdit(wxWindow* parent, int id, const wxString& text, const 
 bool InputMethodComposes(const wxWindow* w) {
     const auto* e = dynamic_cast<const BridgeEdit*>(w);
     return e != nullptr && e->Composing();
+}
+
+void TakeKeysInThePicture(wxWindow* window) {
+    window->SetCanFocus(true);
+    gtk_window_set_focus(GTK_WINDOW(window->GetHandle()), window->GetConnectWidget());
 }
 
 void BindDialogKeys(BridgeDialog* window, CDialog* dialog) {

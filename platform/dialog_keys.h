@@ -26,6 +26,12 @@ bool InputMethodComposes(const wxWindow* w);
 // caret moves on past it, as in any text field.
 void MakeUpperCaseEdit(wxTextCtrl* field);
 
+// A dialog that is a picture it draws itself, with no control to take the
+// keys: its own window takes them, as the toolkit's focus in its top-level
+// window, so that they reach its key handlers and Escape its key hook (the
+// top-level window would otherwise pass them to no widget at all).
+void TakeKeysInThePicture(wxWindow* window);
+
 // Escape, Return and Enter of the dialog's window: Return and Enter to
 // CDialog::TakeEnterKey at the window's first look at them, before its
 // focused control, and Escape to the input method that composes in the

@@ -69,6 +69,18 @@ wxString WidestValue(wxSpinButton* spin) {
     return widest;
 }
 
+// The width a list view needs to show every column, and so every heading,
+// whole before it is scrolled across: its columns, its border, and the room
+// of its vertical scroll bar, whether or not that shows yet (its rows may
+// grow past its height later; the header and the rows share the width the
+// bar leaves). A list with no columns yet needs nothing of this.
+int WidthForColumns(wxListCtrl* list) {
+    int columns = 0;
+    for (int c = 0; c < list->GetColumnCount(); ++c) columns += list->GetColumnWidth(c);
+    if (columns == 0) return 0;
+    return columns + list->GetWindowBorderSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list);
+}
+
 int FieldWidthFor(wxWindow* field, const wxString& value) {
     if (auto* text = dynamic_cast<wxTextCtrl*>(field)) {
         // The value and the caret after it.
@@ -172,6 +184,9 @@ LayoutItem Measure(wxWindow* w, const ControlResource& c, wxSpinButton* spin, co
             it.closedBand = true;
             it.needCx = std::max(it.needCx, std::min(best.x, kMaxComboGrowth * DialogUnitsToPixelsX(c.cx)));
             it.needCy = std::max(it.needCy, best.y);
+            break;
+        case ControlKind::ListView:
+            if (auto* list = dynamic_cast<wxListCtrl*>(w)) it.needCx = std::max(it.needCx, WidthForColumns(list));
             break;
         case ControlKind::Edit:
             if (spin) {
@@ -312,9 +327,19 @@ void KeepOnScreen(wxWindow* dialog) {
 
 namespace {
 
+// What the layer last did to a toolkit window it keeps on the screen: the
+// size it last fitted the window at, and the size it last asked for.
+struct ToolkitWindowFit {
+    int width = -1, height = -1;
+    int askedWidth = -1, askedHeight = -1;
+};
+
 // A shown toolkit window cut to the room on its screen's work area (its
-// frame, or at least a usual frame, left out) and moved wholly onto it.
-void FitToWorkArea(GtkWindow* window) {
+// frame, or at least a usual frame, left out) and moved wholly onto it. It is
+// placed by the size it has, not the size asked for: the window may keep a
+// larger least size, and takes a new size only later anyway (then placed
+// again). A size it did not take is not asked for again.
+void FitToWorkArea(GtkWindow* window, ToolkitWindowFit& fit) {
     GtkWidget* widget = GTK_WIDGET(window);
     GdkWindow* gdk = gtk_widget_get_window(widget);
     if (gdk == nullptr || !gtk_widget_get_mapped(widget)) return;
@@ -325,19 +350,39 @@ void FitToWorkArea(GtkWindow* window) {
     gdk_window_get_frame_extents(gdk, &frame);
     int width = 0, height = 0;
     gtk_window_get_size(window, &width, &height);
+    fit.width = width;
+    fit.height = height;
     const int frameX = std::max(frame.width - width, 0), frameY = std::max(frame.height - height, 0);
     const int roomX = area.width - std::max(frameX, kFrameAllowance.x);
     const int roomY = area.height - std::max(frameY, kFrameAllowance.y);
     const int fitX = std::min(width, roomX), fitY = std::min(height, roomY);
-    if (fitX != width || fitY != height) gtk_window_resize(window, fitX, fitY);
+    if ((fitX != width || fitY != height) && (fitX != fit.askedWidth || fitY != fit.askedHeight)) {
+        fit.askedWidth = fitX;
+        fit.askedHeight = fitY;
+        gtk_window_resize(window, fitX, fitY);
+    }
     // The frame's top-left corner, where moving the window puts it.
-    const int x = std::max(area.x, std::min(frame.x, area.x + area.width - (fitX + frameX)));
-    const int y = std::max(area.y, std::min(frame.y, area.y + area.height - (fitY + frameY)));
+    const int x = std::max(area.x, std::min(frame.x, area.x + area.width - (width + frameX)));
+    const int y = std::max(area.y, std::min(frame.y, area.y + area.height - (height + frameY)));
     if (x != frame.x || y != frame.y) gtk_window_move(window, x, y);
 }
 
-gboolean FitOnMapOrConfigure(GtkWidget* widget, GdkEvent*, gpointer) {
-    FitToWorkArea(GTK_WINDOW(widget));
+ToolkitWindowFit& FitOf(GtkWidget* widget) {
+    return *static_cast<ToolkitWindowFit*>(g_object_get_data(G_OBJECT(widget), "mc-toolkit-window-fit"));
+}
+
+gboolean FitOnMap(GtkWidget* widget, GdkEvent*, gpointer) {
+    FitToWorkArea(GTK_WINDOW(widget), FitOf(widget));
+    return FALSE;
+}
+
+// A configure event that only moved the window (the program, a user or a
+// window manager moved it) leaves it where it went.
+gboolean FitOnResize(GtkWidget* widget, GdkEvent*, gpointer) {
+    ToolkitWindowFit& fit = FitOf(widget);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    if (width != fit.width || height != fit.height) FitToWorkArea(GTK_WINDOW(widget), fit);
     return FALSE;
 }
 
@@ -346,10 +391,14 @@ gboolean FitOnMapOrConfigure(GtkWidget* widget, GdkEvent*, gpointer) {
 void KeepToolkitWindowOnScreen(wxWindow* window) {
     GtkWidget* widget = window->GetHandle();
     if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
+    g_object_set_data_full(G_OBJECT(widget), "mc-toolkit-window-fit", new ToolkitWindowFit,
+                           [](gpointer fit) { delete static_cast<ToolkitWindowFit*>(fit); });
     // Mapped: first shown (without a window manager no configure event
-    // comes for a window mapped where and as large as it asked). Configured:
-    // moved or resized, by the toolkit (a chooser sets its own size once it
-    // has measured its contents) or by the window manager.
-    g_signal_connect_after(widget, "map-event", G_CALLBACK(FitOnMapOrConfigure), nullptr);
-    g_signal_connect_after(widget, "configure-event", G_CALLBACK(FitOnMapOrConfigure), nullptr);
+    // comes for a window mapped where and as large as it asked). Resized: by
+    // the toolkit (a chooser sets its own size once it has measured its
+    // contents), by the layer's own cut, or by a user or the window manager.
+    // The configure event is seen before the window's own handler, which
+    // ends its emission: a handler connected after that one never runs.
+    g_signal_connect_after(widget, "map-event", G_CALLBACK(FitOnMap), nullptr);
+    g_signal_connect(widget, "configure-event", G_CALLBACK(FitOnResize), nullptr);
 }

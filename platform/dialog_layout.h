@@ -5,7 +5,8 @@
 // character height). Each control then gets at least what the toolkit needs
 // to draw it whole: its least size, its text (also texts the dialog puts in
 // it later, when it says so beforehand), a closed drop-down list's chosen
-// entry, an up-down beside a field that still shows its widest value. The
+// entry, an up-down beside a field that still shows its widest value, a list
+// view's columns (each heading whole before the list is scrolled). The
 // template's relative layout holds while they grow (platform/template_layout.h),
 // and the client area grows to hold every control, as far as the screen has
 // room for the dialog: past that, labels end in an ellipsis.
@@ -47,9 +48,11 @@ wxSize RoomOnScreen(wxWindow* dialog);
 void KeepOnScreen(wxWindow* dialog);
 // A window of the toolkit's own that the window layer does not size (the
 // file chooser, which sizes itself from its saved size or the font) kept to
-// the work area of the screen it is on, as the program's dialogs are: from
-// the moment it shows, and again whenever it moves or changes size, it is cut
-// to the room RoomOnScreen gives a dialog and moved wholly onto the work area.
+// the work area of the screen it is on, as the program's dialogs are: when it
+// shows, and again whenever its size changes, it is cut to the room
+// RoomOnScreen gives a dialog and moved wholly onto the work area by the size
+// it got. Moved only (by a user or a window manager, partly off the screen
+// too), it stays where it was moved.
 void KeepToolkitWindowOnScreen(wxWindow* window);
 
 // The layout of one dialog's controls. Controls are added in template

@@ -1,6 +1,6 @@
 // The About box: the About picture with the credits strip scrolling through a
 // 230 x 224 window of it, one row per 40 ms tick over 881 positions; a click
-// anywhere closes it.
+// anywhere closes it, and so do Enter and Escape, as in any dialog.
 #pragma once
 
 #include <cstdint>

@@ -12,10 +12,6 @@ int32_t g_fxLastParam[3][3];
 
 namespace {
 
-constexpr int kTypeIds[3] = {IDC_FX1_TYPE, IDC_FX2_TYPE, IDC_FX3_TYPE};
-constexpr int kSliderIds[3][3] = {{IDC_FX1_PARAM1, IDC_FX1_PARAM2, IDC_FX1_PARAM3},
-                                  {IDC_FX2_PARAM1, IDC_FX2_PARAM2, IDC_FX2_PARAM3},
-                                  {IDC_FX3_PARAM1, IDC_FX3_PARAM2, IDC_FX3_PARAM3}};
 constexpr int kCaptionIds[3][3] = {{IDC_FX1_CAPTION1, IDC_FX1_CAPTION2, IDC_FX1_CAPTION3},
                                    {IDC_FX2_CAPTION1, IDC_FX2_CAPTION2, IDC_FX2_CAPTION3},
                                    {IDC_FX3_CAPTION1, IDC_FX3_CAPTION2, IDC_FX3_CAPTION3}};

@@ -100,12 +100,15 @@ protected:
         Start(fs::path(MC_SOURCE_DIR) / "songs");
         return MainWindow();
     }
-    // The window of that caption once it shows; empty when it does not. The
-    // MIDI mapper fills its sixteen sound lists slowly on a loaded machine:
-    // the wait is bounded only to end a test whose program no longer answers.
+    // The window of that caption once it shows; empty when it does not. Each
+    // dialog opens in a fraction of a second, the MIDI mapper with its
+    // sixteen sound lists too (gui_tests' DialogOpeningTest holds it to
+    // Preferences' time): the wait, as long as the file chooser's test gives
+    // a chooser, leaves room for a sanitizer's build on a loaded 2-core
+    // machine.
     static std::string Shown(const std::string& caption) {
         std::string window;
-        WaitFor([&] { return !(window = FindWindow(caption)).empty(); }, 60000);
+        WaitFor([&] { return !(window = FindWindow(caption)).empty(); }, 10000);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // laid out and drawn
         return window;
     }

@@ -3,7 +3,8 @@
 // it happens, refusable); Enter, whatever control has the focus, runs a
 // focused push button, else the default button, or ends the dialog as OK
 // where there is none, unless the focused control takes the key itself (a
-// multi-line edit); Enter and Escape while an input method composes in a
+// multi-line edit); the About box, a picture with no control, ends on Enter
+// and Escape too; Enter and Escape while an input method composes in a
 // field end the composition, not the dialog; a click on a drop-down list's
 // box opens the list below the box, from its first entry, no taller than its
 // template allows.
@@ -30,6 +31,7 @@
 #include "res/resource_ids.h"
 #include "shared/channel_map.h"
 #include "shared/mixer.h"
+#include "ui/about_dlg.h"
 #include "ui/effects_dlg.h"
 #include "ui/select_command_dlg.h"
 
@@ -249,6 +251,38 @@ TEST_F(DialogInputTest, SpaceInAListIsNoDoubleClick) {
     EXPECT_TRUE(openAfterSpace);
     EXPECT_EQ(afterSpace, 0);
     EXPECT_EQ(dlg.doubleClicks, 1);
+}
+
+// The About box, a picture with no control to take the keys: Enter ends it
+// as OK and Escape cancels it, as they end every other dialog.
+TEST_F(DialogInputTest, EnterAndEscapeEndTheAboutBox) {
+    const struct {
+        const char* key;
+        int result;
+    } cases[] = {{"Return", IDOK}, {"KP_Enter", IDOK}, {"Escape", IDCANCEL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool ended = false;
+        dialogScripts.push_back([&](CDialog& d) {
+            // Its window has no title to find it by: given the keyboard by
+            // its own X window.
+            d.ShowWindow(SW_SHOW);
+            PumpMessages(100);
+            const unsigned long xid = native::XWindowOf(GTK_WINDOW(ToolkitOf(&d)->GetHandle()));
+            ASSERT_NE(xid, 0u);
+            ASSERT_EQ(std::system(("xdotool windowfocus --sync " + std::to_string(xid)).c_str()), 0);
+            PumpMessages(100);
+            Keys(c.key);
+            ended = d.HasEnded();
+            if (!ended) d.EndDialog(-2);
+        });
+        CAboutDlg dlg;
+        const int result = dlg.DoModal();
+        EXPECT_TRUE(ended) << c.key << " left the About box open";
+        if (ended) {
+            EXPECT_EQ(result, c.result);
+        }
+    }
 }
 
 // Song information: Enter in the title runs "Close" (the edit taken); in the

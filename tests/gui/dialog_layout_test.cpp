@@ -8,7 +8,8 @@
 // right and bottom edges; no two overlap, except a group box and what it
 // holds; every text of a label, group box, check box, radio button and push
 // button shows whole where the toolkit puts its label, and so does every
-// heading and cell of a list view; no control gets less than the toolkit's
+// heading and cell of a list view, its column within the list before it is
+// scrolled across; no control gets less than the toolkit's
 // least size (measured on a twin of the widget that no layout has sized);
 // a closed drop-down list is about two lines high and every
 // entry of its list reads whole in it (an entry longer than the box may grow
@@ -366,19 +367,37 @@ void CheckLayout(CDialog& dlg, Shows shows = {}, Seen* seen = nullptr) {
         }
 
         // A list view's headings and cells show whole: each column holds
-        // its texts and the 5 pixels the header keeps free on either side.
+        // its texts and the 5 pixels the header keeps free on either side,
+        // and ends within the list as it opens, not scrolled across: its
+        // heading within the header, its cells within the rows' window (less
+        // a scroll bar that takes room).
         if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
+            wxWindow *header = nullptr, *rows = nullptr;
+            for (wxWindow* part : list->GetChildren()) (part->GetPosition().y == 0 ? header : rows) = part;
+            ASSERT_TRUE(header != nullptr && rows != nullptr) << "no header and rows in the list view";
+            int left = 0;
             for (int col = 0; col < list->GetColumnCount(); ++col) {
                 wxListItem item;
                 item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
                 list->GetColumn(col, item);
+                const std::string heading = item.GetText().utf8_string();
                 EXPECT_GE(item.GetWidth(), list->GetTextExtent(item.GetText()).x + 2 * 5)
-                    << "heading \"" << item.GetText().utf8_string() << "\" cut";
+                    << "heading \"" << heading << "\" cut";
+                const int right = left + item.GetWidth();
+                EXPECT_LE(right, header->GetClientSize().x)
+                    << "heading \"" << heading << "\" cut by the list's edge: its column ends at " << right
+                    << " px, the header at " << header->GetClientSize().x;
                 for (long row = 0; row < list->GetItemCount(); ++row) {
                     const wxString cell = list->GetItemText(row, col);
                     EXPECT_GE(item.GetWidth(), list->GetTextExtent(cell).x + 2 * 5)
                         << "cell \"" << cell.utf8_string() << "\" cut";
                 }
+                if (list->GetItemCount() > 0) {
+                    EXPECT_LE(right, rows->GetClientSize().x)
+                        << "column \"" << heading << "\" ends at " << right << " px, past the rows' "
+                        << rows->GetClientSize().x;
+                }
+                left = right;
             }
         }
 

@@ -5,7 +5,9 @@
 // once it has settled, its whole frame lies on the screen's work area, and it
 // is no larger than the program's own dialogs may be there (room left for a
 // window manager's frame). The chooser sizes itself from its font or the size
-// it saved last, which reaches past a laptop's screen at larger fonts.
+// it saved last, which reaches past a laptop's screen at larger fonts. Moved
+// partly off the screen once it has settled (as a user or a window manager
+// may move it), it stays where it was moved.
 #include <wx/display.h>
 #include <wx/stopwatch.h>
 
@@ -166,4 +168,61 @@ TEST_F(FileChooserLayoutTest, EveryChooserLiesWithinTheWorkArea) {
         EXPECT_TRUE(seen->Fits()) << "the chooser does not fit the work area as a dialog must: "
                                   << seen->Describe();
     }
+}
+
+// A chooser moved partly off the screen's right edge after it settled (by
+// another client, as a user's drag through a window manager moves it) stays
+// where it was moved, and keeps its size: only its showing and its sizing
+// itself put it on the screen.
+TEST_F(FileChooserLayoutTest, AChooserMovedPartlyOffTheScreenStaysWhereItWasMoved) {
+    std::optional<Placement> settled, later;
+    int fitting = 0;
+    bool shown = false, seenMoved = false;
+    GdkRectangle target{};
+    wxStopWatch since;  // from its showing, from the move, from when it was seen moved
+    native::Prober prober([&] {
+        const std::optional<Placement> now = ShownChooser();
+        if (!now) return false;
+        if (!shown) {
+            shown = true;
+            since.Start();
+        }
+        if (!settled) {
+            // Settled within the work area: seen so on three looks in a row.
+            fitting = now->Fits() ? fitting + 1 : 0;
+            if (fitting < 3 && since.Time() < 10000) return false;
+            if (fitting < 3) {
+                gtk_window_close(now->window);
+                return true;
+            }
+            settled = now;
+            target = now->frame;
+            target.x = now->area.x + now->area.width - now->frame.width / 2;
+            const std::string move = "xdotool windowmove " + std::to_string(native::XWindowOf(now->window)) + " " +
+                                     std::to_string(target.x) + " " + std::to_string(target.y);
+            EXPECT_EQ(std::system(move.c_str()), 0) << move;
+            since.Start();
+            return false;
+        }
+        // Looked at a second after it was first seen where it was moved (the
+        // layer would have put it back at once), or ten seconds after the
+        // move where it never was seen there.
+        if (!seenMoved && now->frame.x == target.x && now->frame.y == target.y) {
+            seenMoved = true;
+            since.Start();
+        }
+        if (since.Time() < (seenMoved ? 1000 : 10000)) return false;
+        later = now;
+        gtk_window_close(now->window);
+        return true;
+    });
+    session_->frame->ExecuteCommand(ID_FILE_OPEN);
+    ASSERT_TRUE(settled.has_value()) << (shown ? "the chooser never settled within the work area" : "no chooser showed");
+    ASSERT_TRUE(later.has_value());
+    std::printf("at %d pt: settled %s; moved to (%d, %d): %s\n", DialogFont().GetPointSize(),
+                settled->Describe().c_str(), target.x, target.y, later->Describe().c_str());
+    EXPECT_EQ(later->frame.x, target.x) << "the chooser did not stay where it was moved: " << later->Describe();
+    EXPECT_EQ(later->frame.y, target.y) << "the chooser did not stay where it was moved: " << later->Describe();
+    EXPECT_EQ(later->width, settled->width) << "the chooser changed its size";
+    EXPECT_EQ(later->height, settled->height) << "the chooser changed its size";
 }

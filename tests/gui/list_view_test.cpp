@@ -2,8 +2,9 @@
 // virtual display: scrolled sideways by the mouse wheel, by dragging its
 // scroll bar's slider (on and back) or by a click in the bar's trough, its header and its
 // rows are drawn moved by the same distance, the one the list is scrolled
-// by. The Sample organizer's list is the fixture: its columns are wider than
-// the list at every font.
+// by. The Sample organizer's list is the fixture, its first column widened
+// past the list's width as a user widens it by its heading's divider: the
+// list opens wide enough for all its columns.
 #include <wx/listctrl.h>
 
 #include <cstdlib>
@@ -90,6 +91,8 @@ TEST_F(ListViewTest, TheHeaderScrollsWithItsRows) {
             ShowForInput(o);
             auto* list = dynamic_cast<wxListCtrl*>(ToolkitOf(o.GetDlgItem(IDC_ORG_LIST)));
             ASSERT_NE(list, nullptr);
+            list->SetColumnWidth(0, list->GetColumnWidth(0) + list->GetClientSize().x / 5);
+            PumpMessages(100);
             // The header and the rows below it, each a window of its own.
             wxWindow *header = nullptr, *rows = nullptr;
             for (wxWindow* part : list->GetChildren()) (part->GetPosition().y == 0 ? header : rows) = part;

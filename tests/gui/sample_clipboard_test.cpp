@@ -2,15 +2,18 @@
 // equal to the sample's WAV image, the file failures by cause, the clipboard
 // failures, the names a paste loads under, and the toolkit's clipboard within
 // this process and into a second one.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "data/sample_export.h"
 #include "tests/faulty_file.h"
 #include "tests/gui/sample_fixture.h"
+#include "tests/program_job.h"
 #include "ui/sample_name_dlg.h"
 
 extern char** environ;
@@ -18,6 +21,10 @@ extern char** environ;
 namespace {
 
 using Names = std::vector<std::string>;
+
+// The environment variable that makes this program the second process of the
+// clipboard test, naming the file it writes.
+constexpr const char* kPasteJob = "MC_CLIPBOARD_CHILD";
 
 Names StoreNames() {
     Names n;
@@ -246,8 +253,8 @@ TEST_F(SampleClipboardTest, PasteButtonFollowsCopy) {
 }
 
 // The toolkit's clipboard: a copy pasted in this process, and read by a second
-// process (this program again, running only the child test below) while this
-// one runs and serves it.
+// process (this program again, doing only the job below) while this one runs
+// and serves it.
 TEST_F(SampleClipboardTest, ToolkitClipboardWithinAndAcrossProcesses) {
     SetClipboardBackend(nullptr);
     AddSample("Tone.wav", 300, 100, 36, 11);
@@ -266,55 +273,73 @@ TEST_F(SampleClipboardTest, ToolkitClipboardWithinAndAcrossProcesses) {
     EXPECT_EQ(g_sampleLoopPoint[1].load(), 100u);
 
     const std::string out = (dir_ / "child.bin").string();
-    const std::string env = "MC_CLIPBOARD_CHILD=" + out;
-    std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=SampleClipboardChild.*"};
+    std::vector<std::string> args = {"/proc/self/exe"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e) envp.push_back(*e);
-    std::string envCopy = env;
-    envp.push_back(envCopy.data());
+    std::string job = std::string(kPasteJob) + "=" + out;
+    envp.push_back(job.data());
     envp.push_back(nullptr);
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()), 0);
     int status = 0;
-    for (int i = 0; i < 3000; ++i) {
+    bool ended = false;
+    for (int i = 0; i < 3000 && !ended; ++i) {
         PumpMessages(10);
-        if (waitpid(child, &status, WNOHANG) == child) break;
+        ended = waitpid(child, &status, WNOHANG) == child;
     }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the second process did not end within 30 s";
+    ASSERT_TRUE(WIFEXITED(status)) << "the second process died of signal " << WTERMSIG(status);
+    const int exitCode = WEXITSTATUS(status);
+    EXPECT_EQ(exitCode, 0) << "the second process failed (its error output above)";
     EXPECT_EQ(FileBytes(out), image);
 }
 
-// The second process: reads the wave data through the organizer's paste and
-// writes the sample it loaded back as a WAV image.
-TEST(SampleClipboardChild, PasteFromAnotherProcess) {
-    const char* out = std::getenv("MC_CLIPBOARD_CHILD");
-    if (out == nullptr) GTEST_SKIP() << "runs as the second process of ToolkitClipboardWithinAndAcrossProcesses";
+// The second process of the test above: this program again, told its job by
+// the environment. It reads the wave data through the organizer's paste,
+// names the sample "Tone", and writes the sample it loaded back as a WAV
+// image to the file `out`.
+int PasteFromAnotherProcess(const char* out) {
+    std::string failures;
+    auto fail = [&failures](const std::string& what) { failures += "the second process: " + what + "\n"; };
     ResetSong();
-    SetMessageBoxHandler([](const std::string& text, unsigned, unsigned) {
-        ADD_FAILURE() << text;
+    SetMessageBoxHandler([&](const std::string& text, unsigned, unsigned) {
+        fail("message box: " + text);
         return IDOK;
     });
-    SetModalDialogHandler([](CDialog& d) {
+    SetModalDialogHandler([&](CDialog& d) {
         if (d.GetTemplateId() == IDD_SAMPLE_NAME) {
             d.TypeText(IDC_SAMPLE_NAME, "Tone");
             d.PressEnter();
-            return;
+        } else if (d.GetTemplateId() == IDD_SAMPLE_ORGANIZER) {
+            d.ClickButton(IDC_ORG_PASTE);
+            d.PressEscape();
+        } else {
+            fail("unexpected dialog " + std::to_string(d.GetTemplateId()));
+            d.PressEscape();
         }
-        auto& o = static_cast<CSampleOrganizerDlg&>(d);
-        o.ClickButton(IDC_ORG_PASTE);
-        o.PressEscape();
     });
     CSampleOrganizerDlg dlg;
     dlg.DoModal();
-    ASSERT_EQ(g_sampleCount.load(), 1u);
-    EXPECT_EQ(g_sampleName[0], "Tone.wav");
-    const auto bytes = BuildSampleWave(0);
-    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (g_sampleCount.load() != 1 || g_sampleName[0] != "Tone.wav") {
+        fail("the paste left " + std::to_string(g_sampleCount.load()) + " sample(s), the first named \"" +
+             (g_sampleCount.load() > 0 ? g_sampleName[0] : std::string()) + "\", not one named \"Tone.wav\"");
+    } else {
+        const auto bytes = BuildSampleWave(0);
+        std::ofstream(out, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
     ResetSong();
+    std::fputs(failures.c_str(), stderr);
+    return failures.empty() ? 0 : 1;
 }
+
+[[maybe_unused]] const bool g_pasteJob = AddProgramJob(kPasteJob, PasteFromAnotherProcess);
 
 }  // namespace

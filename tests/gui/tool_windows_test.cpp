@@ -633,22 +633,27 @@ TEST_F(SoundNameTest, TheFieldTakesTwentyEightCapitalsNextToTheProgramHeader) {
 // text pasted go in as capitals where the caret is, and the caret moves on
 // past them, as in any text field. (The field then shows and the sound gets
 // the name as typed, not backwards.) The pasted text is followed by a typed
-// letter, which lands after it only if the caret moved on.
+// letter, which lands after it only if the caret moved on. A sharp s
+// (composed through the input method: the test display's keyboard has no
+// such key) goes in as "SS", or as one "S" where the field's 28 characters
+// leave room for one only.
 TEST_F(SoundNameTest, TypedAndPastedTextGoesInAsCapitalsAtTheCaret) {
+    const std::string name26 = "WARM ANALOG BRASS WITH PAD", name27 = name26 + "S";
     const struct {
         const char* what;
+        std::string start;
         std::function<void()> input;
-        const char* name;
+        std::string name;
     } cases[] = {
-        {"the whole name typed over", [] {
+        {"the whole name typed over", "PULSE LEAD", [] {
              Keys("ctrl+a");
              Type("my lead 123");
          }, "MY LEAD 123"},
-        {"typed slowly", [] {
+        {"typed slowly", "PULSE LEAD", [] {
              Keys("ctrl+a");
              Type("my lead 123", 250);
          }, "MY LEAD 123"},
-        {"pasted in the middle", [] {
+        {"pasted in the middle", "PULSE LEAD", [] {
              gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "ab c", -1);
              Keys("Home Right Right Right Right Right ctrl+v");
              for (wxStopWatch waited; waited.Time() < 10000;) {  // the paste arrives through the X server
@@ -659,12 +664,14 @@ TEST_F(SoundNameTest, TypedAndPastedTextGoesInAsCapitalsAtTheCaret) {
              }
              Type("x");
          }, "PULSEAB CX LEAD"},
+        {"a sharp s with room for both capitals", name26, [] { Keys("End ctrl+shift+u d f space"); }, name26 + "SS"},
+        {"a sharp s with room for one", name27, [] { Keys("End ctrl+shift+u d f space"); }, name27 + "S"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string shown;
         bool ended = false;
-        Run("PULSE LEAD", [&](CDialog& dlg) {
+        Run(c.start, [&](CDialog& dlg) {
             ShowForInput(dlg);
             ClickControl(dlg, IDC_SOUND_NAME);
             c.input();
