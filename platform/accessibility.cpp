@@ -21,10 +21,37 @@
 // message about atk_relation_get_relation_type). A button without that
 // relation gets a stand-in for the toolkit to drop, and the toolkit builds
 // the real one.
+//
+// Notebook pages. A notebook's page whose content has left the notebook (a
+// window taking its pages down as it closes) says it is gone, and the bridge,
+// when a client listens, asks it at once for its state: the toolkit answers
+// by asking the notebook for the tab of content it no longer holds (the
+// toolkit's critical message about gtk_notebook_get_tab_label). Such a page
+// answers without its notebook: gone, and with no name of its own.
+//
+// Windows closed while no client listens. The toolkit's bridge to the
+// clients listens to the program's accessible objects only while a client is
+// connected: when its last client leaves it stops, yet it keeps the table of
+// the objects it has shown clients and answers the next client from it. An
+// object whose widget goes meanwhile says so (the state "defunct") unheard,
+// and stays in that table for as long as anything holds it (the bridge holds
+// every object it reports on for 15 s, the objects a client's reading made
+// among them): a client that connects then is sent the objects of a window
+// that has closed, and the bridge, asking them what they no longer know,
+// prints the toolkit's critical messages (a state set that is not one) for
+// each. A plain toolkit window closed that soon after a client read it leaves
+// the same. So an object that said it was gone while nobody listened is
+// remembered, until it is freed, and says it again as soon as the bridge
+// listens anew, before the client that made it listen is answered: the
+// bridge then drops it from its table, as it does when it hears it at once.
 #include "platform/accessibility.h"
 
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -97,6 +124,113 @@ void BuildRadioRelationsCleanly() {
     klass->ref_relation_set = RadioRelations;
 }
 
+using RefStates = AtkStateSet* (*)(AtkObject*);
+using GetName = const gchar* (*)(AtkObject*);
+
+RefStates g_toolkitPageStates = nullptr;
+RefStates g_objectStates = nullptr;
+GetName g_toolkitPageName = nullptr;
+
+// True when the page's content is no longer in the page's notebook.
+bool PageLeftItsNotebook(AtkObject* page) {
+    AtkObject* notebook = atk_object_get_parent(page);
+    GtkWidget* book = notebook && GTK_IS_ACCESSIBLE(notebook) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(notebook)) : nullptr;
+    AtkObject* content = atk_object_ref_accessible_child(page, 0);
+    GtkWidget* child = content && GTK_IS_ACCESSIBLE(content) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(content)) : nullptr;
+    if (content) g_object_unref(content);
+    return !book || !GTK_IS_NOTEBOOK(book) || !child || gtk_notebook_page_num(GTK_NOTEBOOK(book), child) < 0;
+}
+
+AtkStateSet* PageStates(AtkObject* page) {
+    if (!PageLeftItsNotebook(page)) return g_toolkitPageStates(page);
+    AtkStateSet* states = g_objectStates(page);
+    atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+    return states;
+}
+
+const gchar* PageName(AtkObject* page) {
+    if (page->name != nullptr || PageLeftItsNotebook(page)) return page->name;
+    return g_toolkitPageName(page);
+}
+
+void AnswerForPagesWithoutTheirNotebook() {
+    auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_NOTEBOOK_PAGE_ACCESSIBLE));
+    auto* object = static_cast<AtkObjectClass*>(g_type_class_peek_parent(klass));
+    if (!klass->ref_state_set || !klass->get_name || !object || !object->ref_state_set ||
+        klass->ref_state_set == PageStates)
+        return;
+    g_toolkitPageStates = klass->ref_state_set;
+    g_toolkitPageName = klass->get_name;
+    g_objectStates = object->ref_state_set;
+    klass->ref_state_set = PageStates;
+    klass->get_name = PageName;
+}
+
+using AddListener = guint (*)(GSignalEmissionHook, const gchar*);
+using RemoveListener = void (*)(guint);
+
+AddListener g_toolkitAddListener = nullptr;
+RemoveListener g_toolkitRemoveListener = nullptr;
+// The listeners to every object's state changes (the bridge's, while a
+// client is connected).
+std::vector<guint> g_stateListeners;
+// The objects that went while none listened, still held by someone.
+std::vector<AtkObject*> g_unheardGone;
+
+constexpr char kStateChange[] = "Gtk:AtkObject:state-change";
+
+void ForgetFreed(gpointer, GObject* freed) {
+    g_unheardGone.erase(std::remove(g_unheardGone.begin(), g_unheardGone.end(), reinterpret_cast<AtkObject*>(freed)),
+                        g_unheardGone.end());
+}
+
+gboolean NoteGoneUnheard(GSignalInvocationHint*, guint n, const GValue* values, gpointer) {
+    if (!g_stateListeners.empty() || n < 3 || !g_value_get_boolean(&values[2])) return TRUE;
+    auto* object = static_cast<AtkObject*>(g_value_get_object(&values[0]));
+    if (object && std::find(g_unheardGone.begin(), g_unheardGone.end(), object) == g_unheardGone.end()) {
+        g_unheardGone.push_back(object);
+        g_object_weak_ref(G_OBJECT(object), ForgetFreed, nullptr);
+    }
+    return TRUE;
+}
+
+guint AddListenerSayingWhatWentUnheard(GSignalEmissionHook listener, const gchar* eventType) {
+    const guint id = g_toolkitAddListener(listener, eventType);
+    if (id == 0 || eventType == nullptr || std::strcmp(eventType, kStateChange) != 0) return id;
+    g_stateListeners.push_back(id);
+    if (g_stateListeners.size() > 1) return id;
+    std::vector<AtkObject*> gone;
+    gone.swap(g_unheardGone);
+    for (AtkObject* object : gone) {
+        g_object_weak_unref(G_OBJECT(object), ForgetFreed, nullptr);
+        g_object_ref(object);
+    }
+    for (AtkObject* object : gone) {
+        atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+        g_object_unref(object);
+    }
+    return id;
+}
+
+void RemoveListenerNoting(guint id) {
+    g_stateListeners.erase(std::remove(g_stateListeners.begin(), g_stateListeners.end(), id), g_stateListeners.end());
+    g_toolkitRemoveListener(id);
+}
+
+void SayAgainWhatWentUnheard() {
+    auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+    if (!util->add_global_event_listener || !util->remove_global_event_listener ||
+        util->add_global_event_listener == AddListenerSayingWhatWentUnheard)
+        return;
+    g_toolkitAddListener = util->add_global_event_listener;
+    g_toolkitRemoveListener = util->remove_global_event_listener;
+    util->add_global_event_listener = AddListenerSayingWhatWentUnheard;
+    util->remove_global_event_listener = RemoveListenerNoting;
+    g_signal_add_emission_hook(g_signal_lookup("state-change", ATK_TYPE_OBJECT),
+                               g_quark_from_string(atk_state_type_get_name(ATK_STATE_DEFUNCT)), NoteGoneUnheard,
+                               nullptr, nullptr);
+}
+
 }  // namespace
 
 void AnswerAssistiveClientsCleanly() {
@@ -105,4 +239,6 @@ void AnswerAssistiveClientsCleanly() {
     done = true;
     ChooseClosedMenuRowsDirectly();
     BuildRadioRelationsCleanly();
+    AnswerForPagesWithoutTheirNotebook();
+    SayAgainWhatWentUnheard();
 }

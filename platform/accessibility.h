@@ -8,6 +8,11 @@
 //   instead of the toolkit's selecting it in the closed menu; rows of open
 //   menus and rows that open submenus keep the toolkit's action;
 // - a radio button's relations read for the first time (or after its group
-//   changed) are built anew without a complaint of the toolkit.
-// Called once the toolkit is up; later calls do nothing.
+//   changed) are built anew without a complaint of the toolkit;
+// - a notebook page whose content has left the notebook answers as gone,
+//   without asking the notebook;
+// - the objects of a window that closed while no client was connected leave
+//   the toolkit's bridge before the next client to connect is answered.
+// Called once the toolkit is up, before its main loop runs; later calls do
+// nothing.
 void AnswerAssistiveClientsCleanly();
