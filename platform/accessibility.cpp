@@ -29,6 +29,19 @@
 // toolkit's critical message about gtk_notebook_get_tab_label). Such a page
 // answers without its notebook: gone, and with no name of its own.
 //
+// Dialogs. The toolkit exposes a window as a frame unless it is of its own
+// dialog class, which the framework's dialogs are not: a screen reader would
+// announce every dialog as a frame. A window marked as a dialog, or that the
+// window manager is told is one (the framework's own dialogs), is exposed as
+// a dialog.
+//
+// Drop-down lists. A closed drop-down list takes the keyboard focus through a
+// button inside it that clients do not see (the toolkit shows them the list
+// alone, with its entries as children): while the list had the focus and its
+// entry changed with the arrow keys, nothing a client sees was focused. The
+// list is focusable, focused while its button holds the focus, and says so as
+// the button gains or loses it.
+//
 // Windows closed while no client listens. The toolkit's bridge to the
 // clients listens to the program's accessible objects only while a client is
 // connected: when its last client leaves it stops, yet it keeps the table of
@@ -166,6 +179,69 @@ void AnswerForPagesWithoutTheirNotebook() {
     klass->get_name = PageName;
 }
 
+using Initialize = void (*)(AtkObject*, gpointer);
+
+Initialize g_toolkitWindowInit = nullptr;
+constexpr char kDialogMark[] = "mc-exposed-as-dialog";
+
+void InitializeWindow(AtkObject* window, gpointer widget) {
+    g_toolkitWindowInit(window, widget);
+    if (window->role != ATK_ROLE_FRAME || !GTK_IS_WINDOW(widget)) return;
+    if (g_object_get_data(G_OBJECT(widget), kDialogMark) ||
+        gtk_window_get_type_hint(GTK_WINDOW(widget)) == GDK_WINDOW_TYPE_HINT_DIALOG)
+        window->role = ATK_ROLE_DIALOG;
+}
+
+void ExposeDialogsAsDialogs() {
+    auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_WINDOW_ACCESSIBLE));
+    if (!klass->initialize || klass->initialize == InitializeWindow) return;
+    g_toolkitWindowInit = klass->initialize;
+    klass->initialize = InitializeWindow;
+}
+
+RefStates g_toolkitListStates = nullptr;
+
+// A drop-down list without a text field of its own (whose field clients see
+// and which is focused itself).
+GtkWidget* ClosedList(GtkWidget* widget) {
+    return widget && GTK_IS_COMBO_BOX(widget) && !gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget)) ? widget
+                                                                                                   : nullptr;
+}
+
+bool HoldsTheFocus(GtkWidget* list) {
+    GtkWidget* top = gtk_widget_get_toplevel(list);
+    GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+    return focus && gtk_widget_has_focus(focus) && (focus == list || gtk_widget_is_ancestor(focus, list));
+}
+
+AtkStateSet* ListStates(AtkObject* accessible) {
+    AtkStateSet* states = g_toolkitListStates(accessible);
+    GtkWidget* list = ClosedList(gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible)));
+    if (!states || !list) return states;
+    atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+    if (HoldsTheFocus(list)) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    return states;
+}
+
+gboolean ListFocusChanged(GSignalInvocationHint*, guint n, const GValue* values, gpointer in) {
+    GtkWidget* widget = n > 0 ? GTK_WIDGET(g_value_get_object(&values[0])) : nullptr;
+    if (GtkWidget* list = widget ? ClosedList(gtk_widget_get_ancestor(widget, GTK_TYPE_COMBO_BOX)) : nullptr)
+        atk_object_notify_state_change(gtk_widget_get_accessible(list), ATK_STATE_FOCUSED, GPOINTER_TO_INT(in));
+    return TRUE;
+}
+
+void MarkFocusedLists() {
+    auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_COMBO_BOX_ACCESSIBLE));
+    if (!klass->ref_state_set || klass->ref_state_set == ListStates) return;
+    g_toolkitListStates = klass->ref_state_set;
+    klass->ref_state_set = ListStates;
+    g_type_class_ref(GTK_TYPE_WIDGET);
+    g_signal_add_emission_hook(g_signal_lookup("focus-in-event", GTK_TYPE_WIDGET), 0, ListFocusChanged,
+                               GINT_TO_POINTER(TRUE), nullptr);
+    g_signal_add_emission_hook(g_signal_lookup("focus-out-event", GTK_TYPE_WIDGET), 0, ListFocusChanged,
+                               GINT_TO_POINTER(FALSE), nullptr);
+}
+
 using AddListener = guint (*)(GSignalEmissionHook, const gchar*);
 using RemoveListener = void (*)(guint);
 
@@ -233,6 +309,8 @@ void SayAgainWhatWentUnheard() {
 
 }  // namespace
 
+void ExposeAsDialog(GtkWidget* window) { g_object_set_data(G_OBJECT(window), kDialogMark, GINT_TO_POINTER(1)); }
+
 void AnswerAssistiveClientsCleanly() {
     static bool done = false;
     if (done) return;
@@ -240,5 +318,7 @@ void AnswerAssistiveClientsCleanly() {
     ChooseClosedMenuRowsDirectly();
     BuildRadioRelationsCleanly();
     AnswerForPagesWithoutTheirNotebook();
+    ExposeDialogsAsDialogs();
+    MarkFocusedLists();
     SayAgainWhatWentUnheard();
 }

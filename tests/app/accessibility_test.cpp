@@ -154,11 +154,12 @@ ClientRun RunClient(const fs::path& folder, const std::string& script, const std
 }
 
 // A window the program opens from a row of the main window's menus, as the
-// client names it ("Menu|Row|Title").
+// client names it ("Menu|Row|Title"), and the role a client finds it has.
 struct MenuWindow {
     const char* menu;
     const char* row;
     std::string title;
+    std::string role = "dialog";
 };
 
 std::string Named(const MenuWindow& w) { return " '" + std::string(w.menu) + "|" + w.row + "|" + w.title + "'"; }
@@ -172,8 +173,8 @@ std::vector<MenuWindow> MenuDialogs() {
         // chooser and the toolkit's icon loader use) loses a few blocks of its
         // own by exit, which the checker reports as the program's failure.
 #ifndef __SANITIZE_ADDRESS__
-        {"File", "Open...", "Open"},
-        {"File", "Save As...", "Save As"},
+        {"File", "Open...", "Open", "file chooser"},
+        {"File", "Save As...", "Save As", "file chooser"},
 #endif
         {"File", "Song information...", caption(IDD_SONG_INFO)},
         {"Edit", "Format patterns...", caption(IDD_PATTERNS_FORMATTER)},
@@ -248,15 +249,18 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWi
 // The help viewer and every dialog of the main window's menus, opened through
 // its row's action with the menu closed (as a client's action leaves it), read
 // whole while it is open, closed with Escape, and the program read whole after
-// it by the same client and by a new one: the program answers every read, and
-// the toolkit complains of nothing, neither of the action nor of what a window
-// leaves behind once it has gone while a client is connected.
+// it by the same client and by a new one: the program answers every read, a
+// dialog's window is a dialog to the client (the help viewer, a window of its
+// own, a frame), and the toolkit complains of nothing, neither of the action
+// nor of what a window leaves behind once it has gone while a client is
+// connected.
 TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgramAfterEachWithoutToolkitComplaints) {
     ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
         << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
     ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
 
-    std::vector<MenuWindow> windows{{"Help", "Help Contents", "Morvel Canopy Help - Morvel Canopy Help"}};
+    // The help viewer is a window of its own beside the program's, a frame.
+    std::vector<MenuWindow> windows{{"Help", "Help Contents", "Morvel Canopy Help - Morvel Canopy Help", "frame"}};
     for (const MenuWindow& d : MenuDialogs()) windows.push_back(d);
     std::string args;
     for (const MenuWindow& w : windows) args += Named(w);
@@ -280,6 +284,8 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgram
                                                   << "\n" << output;
         for (const MenuWindow& w : windows) {
             SCOPED_TRACE(w.title);
+            // A screen reader announces a dialog as one by its role.
+            EXPECT_EQ(LineOf(output, "Role " + w.title + ": "), w.role) << output;
             // Read whole: more than the window and its one panel.
             EXPECT_GT(std::atoi(LineOf(output, "Read " + w.title + ": ").c_str()), 2) << output;
             EXPECT_GT(std::atoi(LineOf(output, "Program after " + w.title + ": ").c_str()), 2) << output;
@@ -310,7 +316,7 @@ TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfIt
     ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
 
     // The help viewer of the first start, open already, then the dialogs.
-    std::vector<MenuWindow> windows{{"", "", "Morvel Canopy Help - Getting started"}};
+    std::vector<MenuWindow> windows{{"", "", "Morvel Canopy Help - Getting started", "frame"}};
     for (const MenuWindow& d : MenuDialogs()) windows.push_back(d);
     pid_t busGroup = -1;
     {
@@ -374,8 +380,12 @@ TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfIt
 
 // The MIDI mapper left idle: an assistive client finds every sound list's
 // entries without opening it, as with any drop-down list of the toolkit (the
-// lists fill in the program's idle time once the dialog shows).
-TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedLists) {
+// lists fill in the program's idle time once the dialog shows). The first
+// list has the keyboard focus as the mapper opens, and the arrow keys change
+// its entry while it keeps it: a client finds the mapper's window a dialog and
+// the list focused, showing its new entry, and is told as Tab takes the focus
+// from the list and Shift+Tab brings it back.
+TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedListsAndWhichHasTheFocus) {
     ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
         << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
     AccessibilityBus bus(root_ / "bus");
@@ -405,9 +415,30 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedLists)
     EXPECT_EQ(first.substr(0, first.find('|')), "Use Program Change") << first;
     EXPECT_NE(first.find("|99 - "), std::string::npos) << "the last sound's entry is missing: " << first;
 
+    Press(mapper, "Down Down Up");
+    const std::vector<std::string> entries = Names(first);
+    ASSERT_GT(entries.size(), 1u) << first;
+    const std::string list = "combo box: " + entries[1];
+    const auto [focus, focusSaid] = RunClient(root_, "accessible_client.py", " --focus '" + title + "'", 300);
+    EXPECT_EQ(LineOf(focus, "status "), "0") << "the client could not follow the focus: " << focusSaid << "\n"
+                                             << focus;
+    EXPECT_EQ(LineOf(focus, "Role: "), "dialog") << "the mapper's window as a client finds it";
+    EXPECT_EQ(LineOf(focus, "Focused: "), list) << "the objects marked focused after Down Down Up in the first list";
+    const std::string changes = LineOf(focus, "Focus changes: ");
+    const size_t lost = changes.find("-" + list);
+    EXPECT_NE(lost, std::string::npos) << "not told that Tab took the focus from the list: " << changes;
+    EXPECT_NE(changes.find("+" + list, lost == std::string::npos ? 0 : lost), std::string::npos)
+        << "not told that Shift+Tab gave the list the focus again: " << changes;
+
     Press(mapper, "Escape");
     EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
     EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";
+    // The list's new entry is the song's: the program asks whether to save
+    // it as it ends, and is told no.
     Press(main, "ctrl+q");
+    std::string box;
+    EXPECT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, 10000))
+        << "no question whether to save the song's new sound";
+    if (!box.empty()) Press(box, "alt+n");
     EXPECT_EQ(WaitExit(20000), 0);
 }

@@ -5,13 +5,19 @@
 # again. Prints what it read, one line a step; on a step that fails it says
 # which on stderr and exits 1.
 #
+# With a dialog's title it reads that dialog's closed drop-down lists instead;
+# with --focus and a dialog's title, what a screen reader says of the
+# dialog's keyboard focus (see follow_focus).
+#
 # Run by tests/app/accessibility_test.cpp with Debian's own python3 (the one
 # python3-pyatspi belongs to), DISPLAY and the test's private session bus set.
 import sys
+import time
 
 import pyatspi
+from gi.repository import GLib
 
-from accessible_bus import MAIN_TITLE, children, fail, find, program, wait_for, xdotool
+from accessible_bus import MAIN_TITLE, WAIT_S, children, fail, find, program, wait_for, xdotool
 
 DIALOG_TITLE = "MorvelCanopy I patterns formatter"
 
@@ -97,6 +103,55 @@ def read_closed_lists(title):
     print("Lists:", "|".join(str(n) for n in read))
     print("First list:", "|".join(e.name for e in list_entries(boxes[0])))
 
+
+def focused(dialog):
+    """The objects of a dialog marked focused, as "role: name"."""
+    out = []
+
+    def walk(acc):
+        if acc.getState().contains(pyatspi.STATE_FOCUSED):
+            out.append(f"{acc.getRoleName()}: {acc.name}")
+        if acc.getRole() != pyatspi.ROLE_COMBO_BOX:  # not into a list's entries
+            for c in children(acc):
+                walk(c)
+
+    walk(dialog)
+    return out
+
+
+def follow_focus(title):
+    """Given the title of a dialog the test has opened, prints the role of its
+    window and its objects marked focused; then the changes of focus the
+    client is told of ("+role: name" gained, "-role: name" lost) while Tab
+    takes the focus to the next control and Shift+Tab brings it back."""
+    dialog = wait_for("the dialog", lambda: window(wait_for("the program", program), title))
+    print("Role:", dialog.getRoleName())
+    print("Focused:", "|".join(focused(dialog)))
+
+    changes = []
+
+    def told(event):
+        changes.append(("+" if event.detail1 else "-") + f"{event.source.getRoleName()}: {event.source.name}")
+
+    pyatspi.Registry.registerEventListener(told, "object:state-changed:focused")
+    ids = wait_for("the dialog's window", lambda: xdotool("search", "--onlyvisible", "--name", f"^{title}$"))
+    for key in ("Tab", "shift+Tab"):
+        before = len(changes)
+        xdotool("windowfocus", "--sync", ids[0], "key", key)
+        end = time.monotonic() + WAIT_S
+        # Until a control is told to have gained the focus, and a moment more
+        # for the rest of the news of the same key.
+        while not any(c.startswith("+") for c in changes[before:]) and time.monotonic() < end:
+            GLib.MainContext.default().iteration(False) or time.sleep(0.02)
+        settle = time.monotonic() + 0.5
+        while time.monotonic() < settle:
+            GLib.MainContext.default().iteration(False) or time.sleep(0.02)
+    print("Focus changes:", "|".join(changes))
+
+
+if sys.argv[1:2] == ["--focus"]:
+    follow_focus(sys.argv[2])
+    sys.exit(0)
 
 # With a dialog's title, the client reads that dialog's closed lists alone.
 if len(sys.argv) > 1:

@@ -10,12 +10,13 @@
 # after each read it presses the window's key, reads the program's whole tree
 # once the window has gone, and starts a new client (this script with --one)
 # that reads the program anew. Prints one line a read with the number of
-# objects read ("Read T: N", "Program after T: N", "New client after T: N").
+# objects read ("Read T: N", "Program after T: N", "New client after T: N"),
+# and the role of each window read ("Role T: dialog").
 #
 # With --one it is a new client, connecting once: it prints the names of the
 # program's windows ("Windows: A|B"), reads the program whole ("Program: N"),
-# then opens and reads the one window named, if any ("Read T: N"), and leaves
-# it open.
+# then opens and reads the one window named, if any ("Role T: R", "Read T:
+# N"), and leaves it open.
 #
 # On a step that fails it says which on stderr and exits 1. Run by
 # tests/app/accessibility_test.cpp with Debian's own python3 (the one
@@ -76,6 +77,7 @@ def open_and_read(app, named):
     if not done:
         fail(f"choosing {row_name}", "the row took no action")
     window = wait_for(f"the window '{title}'", lambda: (windows(app, title) or [None])[0])
+    print(f"Role {title}:", window.getRoleName(), flush=True)
     print(f"Read {title}:", wait_for(f"reading the window '{title}'", lambda: read_tree(window)), flush=True)
     return title, key[0] if key else "Escape"
 
