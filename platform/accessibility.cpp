@@ -12,7 +12,13 @@
 // gtk_accessible_get_widget). A row of a closed menu is therefore chosen as
 // its accelerator chooses it: activated by itself, once the client's request
 // has been answered. A row of an open menu, and a row that opens a submenu,
-// take the toolkit's own action.
+// take the toolkit's own action. While a dialog runs modally the framework
+// drops the commands of the frames' menus (all the program's menu bars are
+// frames'), and the toolkit shows their rows as ever: a client acting on one
+// was told it was done, and nothing happened. So meanwhile the items of the
+// menu bars and their menus' rows are shown unavailable, and an action on
+// one fails. (The toolkit's bridge answers a client's action as done before
+// it acts: it is the state that tells the client.)
 //
 // Radio buttons. Reading a radio button's relations, the toolkit drops its
 // relation to its group's members when the group has changed since it last
@@ -70,6 +76,7 @@ namespace {
 
 using DoAction = gboolean (*)(AtkAction*, gint);
 using RefRelations = AtkRelationSet* (*)(AtkObject*);
+using RefStates = AtkStateSet* (*)(AtkObject*);
 
 // The toolkit's action of each table of actions that the kinds of menu row
 // use (a kind that does not make its own shares its parent's table).
@@ -88,6 +95,41 @@ gboolean ActivateRow(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// True while a dialog runs modally: a top-level window shown is modal.
+bool ModalDialogRuns() {
+    GList* windows = gtk_window_list_toplevels();
+    bool runs = false;
+    for (GList* w = windows; w && !runs; w = w->next)
+        runs = gtk_window_get_modal(GTK_WINDOW(w->data)) && gtk_widget_get_visible(GTK_WIDGET(w->data));
+    g_list_free(windows);
+    return runs;
+}
+
+// True when the item's command cannot run now: it is an item of a menu bar,
+// or a row of a menu that opens from one (not a drop-down list's), and a
+// dialog runs modally.
+bool HeldBackByADialog(GtkWidget* item) {
+    for (GtkWidget* w = item; w != nullptr;) {
+        GtkWidget* parent = gtk_widget_get_parent(w);
+        if (GTK_IS_MENU_BAR(parent)) return ModalDialogRuns();
+        if (!GTK_IS_MENU(parent)) return false;
+        w = gtk_menu_get_attach_widget(GTK_MENU(parent));
+    }
+    return false;
+}
+
+RefStates g_toolkitRowStates = nullptr;
+
+AtkStateSet* RowStates(AtkObject* accessible) {
+    AtkStateSet* states = g_toolkitRowStates(accessible);
+    GtkWidget* item = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
+    if (states && item && HeldBackByADialog(item)) {
+        atk_state_set_remove_state(states, ATK_STATE_ENABLED);
+        atk_state_set_remove_state(states, ATK_STATE_SENSITIVE);
+    }
+    return states;
+}
+
 gboolean ChooseRow(AtkAction* action, gint i) {
     DoAction toolkits = nullptr;
     for (const ActionTable& t : g_tables)
@@ -97,7 +139,7 @@ gboolean ChooseRow(AtkAction* action, gint i) {
     if (i != 0 || row == nullptr || !GTK_IS_MENU_ITEM(row) || gtk_menu_item_get_submenu(GTK_MENU_ITEM(row)) ||
         gtk_widget_get_mapped(row) || !GTK_IS_MENU(gtk_widget_get_parent(row)))
         return toolkits(action, i);
-    if (!gtk_widget_is_sensitive(row) || !gtk_widget_get_visible(row)) return FALSE;
+    if (!gtk_widget_is_sensitive(row) || !gtk_widget_get_visible(row) || HeldBackByADialog(row)) return FALSE;
     g_idle_add(ActivateRow, g_object_ref(row));
     return TRUE;
 }
@@ -128,6 +170,12 @@ void ChooseClosedMenuRowsDirectly() {
         g_tables[k] = {iface, iface->do_action};
         iface->do_action = ChooseRow;
     }
+    // The kinds of checked row build their states on the plain row's.
+    auto* rows = static_cast<AtkObjectClass*>(g_type_class_peek(GTK_TYPE_MENU_ITEM_ACCESSIBLE));
+    if (rows && rows->ref_state_set && rows->ref_state_set != RowStates) {
+        g_toolkitRowStates = rows->ref_state_set;
+        rows->ref_state_set = RowStates;
+    }
 }
 
 void BuildRadioRelationsCleanly() {
@@ -137,7 +185,6 @@ void BuildRadioRelationsCleanly() {
     klass->ref_relation_set = RadioRelations;
 }
 
-using RefStates = AtkStateSet* (*)(AtkObject*);
 using GetName = const gchar* (*)(AtkObject*);
 
 RefStates g_toolkitPageStates = nullptr;

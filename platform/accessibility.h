@@ -9,6 +9,9 @@ typedef struct _GtkWidget GtkWidget;
 //   once the client's request is answered, as the row's accelerator would,
 //   instead of the toolkit's selecting it in the closed menu; rows of open
 //   menus and rows that open submenus keep the toolkit's action;
+// - while a dialog runs modally, which keeps the commands of the menu bars
+//   from running, their items and rows are unavailable, and the action on a
+//   row of a closed menu fails;
 // - a radio button's relations read for the first time (or after its group
 //   changed) are built anew without a complaint of the toolkit;
 // - a notebook page whose content has left the notebook answers as gone,

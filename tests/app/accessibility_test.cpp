@@ -1,9 +1,9 @@
 // The real program with the desktop's accessibility bridge on, as on a desktop
 // where a screen reader or another assistive client runs: a client on a
 // private accessibility bus reads the Edit menu, chooses Format patterns...
-// through it, reads the dialog while it is open, presses Escape and reads the
-// menu again. The program answers every read and prints no warning or
-// critical message of the toolkit.
+// through it, reads the dialog while it is open, tries another row while it
+// runs, presses Escape and reads the menu again. The program answers every
+// read and prints no warning or critical message of the toolkit.
 #include <sys/prctl.h>
 
 #include <cerrno>
@@ -234,6 +234,16 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWi
                   "radio button: 32 steps|radio button: 64 steps|radio button: 128 steps|radio button: 24 steps|"
                   "radio button: 48 steps|radio button: 96 steps|push button: OK|push button: Cancel")
             << "the formatter's controls as the client read them while it was open";
+        // While the formatter runs modally no row's command can run: the
+        // client finds every row unavailable, and another row's action opens
+        // nothing, then or after.
+        std::string unavailable;
+        for (const std::string& row : Names(kEditRows))
+            unavailable += (unavailable.empty() ? "" : "|") + (row == "-" ? row : row + " (greyed)");
+        EXPECT_EQ(LineOf(output, "Edit while the formatter runs: "), unavailable);
+        const std::string steps = FindDialogResource(IDD_STEPS_PER_BEAT)->caption;
+        EXPECT_FALSE(Holds(Names(LineOf(output, "Windows while the formatter runs: ")), steps)) << output;
+        EXPECT_FALSE(Holds(Names(LineOf(output, "Windows after: ")), steps)) << output;
         EXPECT_EQ(RowNames(LineOf(output, "Edit again: ")), kEditRows) << "the menu read after the formatter closed";
 
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";

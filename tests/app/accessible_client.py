@@ -1,9 +1,10 @@
 # An assistive client (as a screen reader or a test tool is) reading the
 # running program through the accessibility bus: the rows of the Edit menu;
 # the menu opened and "Format patterns..." chosen through the row's action; the
-# dialog's controls read while it is open; Escape pressed in it; the menu read
-# again. Prints what it read, one line a step; on a step that fails it says
-# which on stderr and exits 1.
+# dialog's controls read while it is open; the menu read and the action of
+# another row tried while the dialog runs; Escape pressed in it; the program's
+# windows and the menu read again. Prints what it read, one line a step; on a
+# step that fails it says which on stderr and exits 1.
 #
 # With a dialog's title it reads that dialog's closed drop-down lists instead;
 # with --focus and a dialog's title, what a screen reader says of the
@@ -177,10 +178,23 @@ act("choosing Format patterns...", row)
 dialog = wait_for("the patterns formatter", lambda: window(app, DIALOG_TITLE))
 print("Dialog:", "|".join(wait_for("the patterns formatter's controls", lambda: controls(dialog))))
 
+# While the formatter runs modally no row's command can run: the rows read
+# unavailable, and another row's action opens nothing.
+print("Edit while the formatter runs:", "|".join(rows(edit)))
+other = wait_for("the row Set steps per beat...", lambda: find(edit, lambda a: a.name == "Set steps per beat..."))
+try:
+    other.queryAction().doAction(0)
+except Exception as e:
+    fail("choosing Set steps per beat... while the formatter runs", e)
+time.sleep(1)  # the time a row chosen takes to open its dialog, and more
+print("Windows while the formatter runs:", "|".join(w.name for w in children(app)))
+
 ids = wait_for("the formatter's window", lambda: xdotool("search", "--onlyvisible", "--name", f"^{DIALOG_TITLE}$"))
 xdotool("windowfocus", "--sync", ids[0], "key", "Escape")
 wait_for("the patterns formatter closing on Escape", lambda: window(app, DIALOG_TITLE) is None)
 print("Closed")
+time.sleep(1)
+print("Windows after:", "|".join(w.name for w in children(app)))
 
 edit = wait_for(
     "the Edit menu again",
