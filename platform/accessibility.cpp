@@ -193,10 +193,12 @@ GetName g_toolkitPageName = nullptr;
 
 // True when the page's content is no longer in the page's notebook.
 bool PageLeftItsNotebook(AtkObject* page) {
-    AtkObject* notebook = atk_object_get_parent(page);
-    GtkWidget* book = notebook && GTK_IS_ACCESSIBLE(notebook) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(notebook)) : nullptr;
+    auto widgetOf = [](AtkObject* object) {
+        return object && GTK_IS_ACCESSIBLE(object) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(object)) : nullptr;
+    };
+    GtkWidget* book = widgetOf(atk_object_get_parent(page));
     AtkObject* content = atk_object_ref_accessible_child(page, 0);
-    GtkWidget* child = content && GTK_IS_ACCESSIBLE(content) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(content)) : nullptr;
+    GtkWidget* child = widgetOf(content);
     if (content) g_object_unref(content);
     return !book || !GTK_IS_NOTEBOOK(book) || !child || gtk_notebook_page_num(GTK_NOTEBOOK(book), child) < 0;
 }

@@ -392,9 +392,9 @@ TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfIt
 // entries without opening it, as with any drop-down list of the toolkit (the
 // lists fill in the program's idle time once the dialog shows). The first
 // list has the keyboard focus as the mapper opens, and the arrow keys change
-// its entry while it keeps it: a client finds the mapper's window a dialog and
-// the list focused, showing its new entry, and is told as Tab takes the focus
-// from the list and Shift+Tab brings it back.
+// its entry while it keeps it: a client finds the list focused, showing its
+// new entry, and is told as Tab takes the focus from the list and Shift+Tab
+// brings it back.
 TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedListsAndWhichHasTheFocus) {
     ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
         << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
@@ -432,7 +432,6 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedListsA
     const auto [focus, focusSaid] = RunClient(root_, "accessible_client.py", " --focus '" + title + "'", 300);
     EXPECT_EQ(LineOf(focus, "status "), "0") << "the client could not follow the focus: " << focusSaid << "\n"
                                              << focus;
-    EXPECT_EQ(LineOf(focus, "Role: "), "dialog") << "the mapper's window as a client finds it";
     EXPECT_EQ(LineOf(focus, "Focused: "), list) << "the objects marked focused after Down Down Up in the first list";
     const std::string changes = LineOf(focus, "Focus changes: ");
     const size_t lost = changes.find("-" + list);

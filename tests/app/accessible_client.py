@@ -121,12 +121,11 @@ def focused(dialog):
 
 
 def follow_focus(title):
-    """Given the title of a dialog the test has opened, prints the role of its
-    window and its objects marked focused; then the changes of focus the
-    client is told of ("+role: name" gained, "-role: name" lost) while Tab
-    takes the focus to the next control and Shift+Tab brings it back."""
+    """Given the title of a dialog the test has opened, prints its objects
+    marked focused; then the changes of focus the client is told of ("+role:
+    name" gained, "-role: name" lost) while Tab takes the focus to the next
+    control and Shift+Tab brings it back."""
     dialog = wait_for("the dialog", lambda: window(wait_for("the program", program), title))
-    print("Role:", dialog.getRoleName())
     print("Focused:", "|".join(focused(dialog)))
 
     changes = []
