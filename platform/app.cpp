@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/accessibility.h"
 #include "platform/dialog.h"
 #include "platform/framework.h"
 #include "platform/resources.h"
@@ -74,6 +75,9 @@ bool GuiInitialize(int argc, char** argv) {
     wxTheApp->SetExitOnFrameDelete(false);
     g_guiThread = GetCurrentThreadId();
     g_guiUp = true;
+    // Before the main loop runs, in which the bridge to the assistive
+    // clients first hears of one.
+    AnswerAssistiveClientsCleanly();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/accessibility.h"
 #include "platform/control_bridge.h"
 #include "platform/controls.h"
 #include "platform/dialog_keys.h"
@@ -66,6 +67,7 @@ bool HasModalDialogHandler() { return bool(ModalHandler()); }
 BridgeDialog::BridgeDialog(CWnd* o, wxWindow* parent, const wxString& title, long style)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style) {
     owner = o;
+    ExposeAsDialog(GetHandle());
 }
 BridgeDialog::~BridgeDialog() {
     if (owner) owner->ToolkitWindowGone();

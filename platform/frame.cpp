@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "platform/framework.h"
-#include "platform/accessibility.h"
 #include "platform/resources.h"
 #include "platform/wx_bridge.h"
 
@@ -222,7 +221,6 @@ bool CFrameWnd::LoadFrame(UINT resourceId, CCreateContext* context) {
         }
         RebuildMruItems(bar);
         frame->SetMenuBar(bar);
-        AnswerAssistiveClientsCleanly();
     }
 
     if (cs.clientCx > 0 && cs.clientCy > 0) {

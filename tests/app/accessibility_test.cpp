@@ -1,9 +1,9 @@
 // The real program with the desktop's accessibility bridge on, as on a desktop
 // where a screen reader or another assistive client runs: a client on a
 // private accessibility bus reads the Edit menu, chooses Format patterns...
-// through it, reads the dialog while it is open, presses Escape and reads the
-// menu again. The program answers every read and prints no warning or
-// critical message of the toolkit.
+// through it, reads the dialog while it is open, tries another row while it
+// runs, presses Escape and reads the menu again. The program answers every
+// read and prints no warning or critical message of the toolkit.
 #include <sys/prctl.h>
 
 #include <cerrno>
@@ -153,6 +153,57 @@ ClientRun RunClient(const fs::path& folder, const std::string& script, const std
     return run;
 }
 
+// A window the program opens from a row of the main window's menus, as the
+// client names it ("Menu|Row|Title"), and the role a client finds it has.
+struct MenuWindow {
+    const char* menu;
+    const char* row;
+    std::string title;
+    std::string role = "dialog";
+};
+
+std::string Named(const MenuWindow& w) { return " '" + std::string(w.menu) + "|" + w.row + "|" + w.title + "'"; }
+
+// Every dialog of the main window's menus.
+std::vector<MenuWindow> MenuDialogs() {
+    auto caption = [](UINT id) { return FindDialogResource(id)->caption; };
+    return {
+        // The file choosers are read where the leak checker is off: after a
+        // client has read one, GIO's reader of the MIME table (which the
+        // chooser and the toolkit's icon loader use) loses a few blocks of its
+        // own by exit, which the checker reports as the program's failure.
+#ifndef __SANITIZE_ADDRESS__
+        {"File", "Open...", "Open", "file chooser"},
+        {"File", "Save As...", "Save As", "file chooser"},
+#endif
+        {"File", "Song information...", caption(IDD_SONG_INFO)},
+        {"Edit", "Format patterns...", caption(IDD_PATTERNS_FORMATTER)},
+        {"Edit", "Set steps per beat...", caption(IDD_STEPS_PER_BEAT)},
+        {"Sounds", "Samples...", caption(IDD_SAMPLE_ORGANIZER)},
+        {"Sounds", "Effects...", caption(IDD_EFFECTS)},
+        {"Options", "Preferences...", caption(IDD_PREFERENCES)},
+        {"Options", "MIDI mapper...", caption(IDD_MIDI_MAPPER)},
+    };
+}
+
+// The names of a line "Label: A|B|C".
+std::vector<std::string> Names(const std::string& line) {
+    std::vector<std::string> names;
+    std::istringstream in(line);
+    for (std::string name; std::getline(in, name, '|');) names.push_back(name);
+    return names;
+}
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// True once no window of the display has the title, shown or not: the
+// toolkit has destroyed the window, not only hidden it.
+bool Destroyed(const std::string& title, int ms) {
+    return WaitFor([&] { return Shell("xdotool search --name '^" + title + "$' 2>/dev/null").empty(); }, ms);
+}
+
 }  // namespace
 
 TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWithoutToolkitComplaints) {
@@ -183,6 +234,16 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWi
                   "radio button: 32 steps|radio button: 64 steps|radio button: 128 steps|radio button: 24 steps|"
                   "radio button: 48 steps|radio button: 96 steps|push button: OK|push button: Cancel")
             << "the formatter's controls as the client read them while it was open";
+        // While the formatter runs modally no row's command can run: the
+        // client finds every row unavailable, and another row's action opens
+        // nothing, then or after.
+        std::string unavailable;
+        for (const std::string& row : Names(kEditRows))
+            unavailable += (unavailable.empty() ? "" : "|") + (row == "-" ? row : row + " (greyed)");
+        EXPECT_EQ(LineOf(output, "Edit while the formatter runs: "), unavailable);
+        const std::string steps = FindDialogResource(IDD_STEPS_PER_BEAT)->caption;
+        EXPECT_FALSE(Holds(Names(LineOf(output, "Windows while the formatter runs: ")), steps)) << output;
+        EXPECT_FALSE(Holds(Names(LineOf(output, "Windows after: ")), steps)) << output;
         EXPECT_EQ(RowNames(LineOf(output, "Edit again: ")), kEditRows) << "the menu read after the formatter closed";
 
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";
@@ -195,42 +256,78 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWi
         << Shell("ps -eo pgid=,pid=,args= | awk '$1 == " + std::to_string(busGroup) + "'");
 }
 
-// Every dialog of the main window's menus, opened through its row's action
-// with the menu closed (as a client's action leaves it), read whole while it
-// is open, closed with Escape, and the program read whole after it: the
-// program answers every read, and the toolkit complains of nothing, neither
-// of the action nor of what a dialog leaves behind once it has gone.
+// The help viewer and every dialog of the main window's menus, opened through
+// its row's action with the menu closed (as a client's action leaves it), read
+// whole while it is open, closed with Escape, and the program read whole after
+// it by the same client and by a new one: the program answers every read, a
+// dialog's window is a dialog to the client (the help viewer, a window of its
+// own, a frame), and the toolkit complains of nothing, neither of the action
+// nor of what a window leaves behind once it has gone while a client is
+// connected.
 TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgramAfterEachWithoutToolkitComplaints) {
     ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
         << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
     ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
 
-    struct MenuDialog {
-        const char* menu;
-        const char* row;
-        std::string title;
-    };
-    auto caption = [](UINT id) { return FindDialogResource(id)->caption; };
-    const MenuDialog dialogs[] = {
-        // The file choosers are read where the leak checker is off: after a
-        // client has read one, GIO's reader of the MIME table (which the
-        // chooser and the toolkit's icon loader use) loses a few blocks of its
-        // own by exit, which the checker reports as the program's failure.
-#ifndef __SANITIZE_ADDRESS__
-        {"File", "Open...", "Open"},
-        {"File", "Save As...", "Save As"},
-#endif
-        {"File", "Song information...", caption(IDD_SONG_INFO)},
-        {"Edit", "Format patterns...", caption(IDD_PATTERNS_FORMATTER)},
-        {"Edit", "Set steps per beat...", caption(IDD_STEPS_PER_BEAT)},
-        {"Sounds", "Samples...", caption(IDD_SAMPLE_ORGANIZER)},
-        {"Sounds", "Effects...", caption(IDD_EFFECTS)},
-        {"Options", "Preferences...", caption(IDD_PREFERENCES)},
-        {"Options", "MIDI mapper...", caption(IDD_MIDI_MAPPER)},
-    };
+    // The help viewer is a window of its own beside the program's, a frame.
+    std::vector<MenuWindow> windows{{"Help", "Help Contents", "Morvel Canopy Help - Morvel Canopy Help", "frame"}};
+    for (const MenuWindow& d : MenuDialogs()) windows.push_back(d);
     std::string args;
-    for (const MenuDialog& d : dialogs) args += " '" + std::string(d.menu) + "|" + d.row + "|" + d.title + "'";
+    for (const MenuWindow& w : windows) args += Named(w);
 
+    pid_t busGroup = -1;
+    {
+        AccessibilityBus bus(root_ / "bus");
+        busGroup = bus.Group();
+        ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
+        ScopedEnvironment env;
+        BridgeOn(env, bus);
+        // The first start's help seen already: the help viewer opens from
+        // its row, as the dialogs do.
+        fs::create_directories(Settings().parent_path());
+        std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
+
+        Start(fs::path(MC_SOURCE_DIR) / "songs");
+        ASSERT_FALSE(MainWindow().empty());
+        const auto [output, clientSaid] = RunClient(root_, "accessible_dialogs.py", args, 600);
+        EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not go through the windows: " << clientSaid
+                                                  << "\n" << output;
+        for (const MenuWindow& w : windows) {
+            SCOPED_TRACE(w.title);
+            // A screen reader announces a dialog as one by its role.
+            EXPECT_EQ(LineOf(output, "Role " + w.title + ": "), w.role) << output;
+            // Read whole: more than the window and its one panel.
+            EXPECT_GT(std::atoi(LineOf(output, "Read " + w.title + ": ").c_str()), 2) << output;
+            EXPECT_GT(std::atoi(LineOf(output, "Program after " + w.title + ": ").c_str()), 2) << output;
+            EXPECT_GT(std::atoi(LineOf(output, "New client after " + w.title + ": ").c_str()), 2) << output;
+        }
+
+        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the clients went through the windows";
+        Press(MainWindow(), "ctrl+q");
+        EXPECT_EQ(WaitExit(20000), 0);
+    }
+    ASSERT_GT(busGroup, 0);
+    EXPECT_TRUE(::kill(-busGroup, 0) != 0 && errno == ESRCH)
+        << "a process of the accessibility buses was left running:\n"
+        << Shell("ps -eo pgid=,pid=,args= | awk '$1 == " + std::to_string(busGroup) + "'");
+}
+
+// The same windows closed while no client is connected, as when an inspector
+// or an on-screen keyboard has read a window and gone: the toolkit's bridge
+// listens only while a client is connected, yet answers the next client to
+// connect from what it kept. The help viewer of the first start and then every
+// dialog of the menus are each read open by a client, which leaves; the window
+// closes; a new client then reads the program (and opens the next window): it
+// finds nothing of the window that closed, and the toolkit complains of
+// nothing while it reads.
+TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfItAndNoToolkitComplaints) {
+    ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
+        << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
+    ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
+
+    // The help viewer of the first start, open already, then the dialogs.
+    std::vector<MenuWindow> windows{{"", "", "Morvel Canopy Help - Getting started", "frame"}};
+    for (const MenuWindow& d : MenuDialogs()) windows.push_back(d);
     pid_t busGroup = -1;
     {
         AccessibilityBus bus(root_ / "bus");
@@ -241,17 +338,47 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgram
 
         Start(fs::path(MC_SOURCE_DIR) / "songs");
         ASSERT_FALSE(MainWindow().empty());
-        const auto [output, clientSaid] = RunClient(root_, "accessible_dialogs.py", args, 600);
-        EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not go through the dialogs: " << clientSaid
-                                                  << "\n" << output;
-        for (const MenuDialog& d : dialogs) {
-            SCOPED_TRACE(d.title);
-            // Read whole: more than the window and its one panel.
-            EXPECT_GT(std::atoi(LineOf(output, "Read " + d.title + ": ").c_str()), 2) << output;
-            EXPECT_GT(std::atoi(LineOf(output, "Program after " + d.title + ": ").c_str()), 2) << output;
+        ASSERT_TRUE(FirstRunHelpShown());
+
+        std::string reported;  // the complaints already reported
+        for (size_t k = 0; k <= windows.size(); ++k) {
+            // Client k reads the program after window k - 1 has closed, then
+            // opens window k through its row's action and reads it.
+            const bool opens = k > 0 && k < windows.size();
+            const std::string after = k > 0 ? windows[k - 1].title : "";
+            const std::string step = (k == 0 ? "a client that read the program with the help viewer open"
+                                             : "a new client that connected after '" + after +
+                                                   "' closed while no client was connected") +
+                                     (opens ? " and opened '" + windows[k].title + "'" : "");
+            SCOPED_TRACE(step);
+            const auto [output, clientSaid] =
+                RunClient(root_, "accessible_dialogs.py", " --one" + (opens ? Named(windows[k]) : ""), 300);
+            ASSERT_EQ(LineOf(output, "status "), "0") << "the client failed: " << clientSaid << "\n" << output;
+            const std::vector<std::string> open = Names(LineOf(output, "Windows: "));
+            if (k == 0) {
+                EXPECT_TRUE(Holds(open, windows[0].title)) << output;
+            } else {
+                EXPECT_FALSE(Holds(open, after)) << "the window that closed is still one of the program's: " << output;
+            }
+            EXPECT_GT(std::atoi(LineOf(output, "Program: ").c_str()), 2) << output;
+            if (opens) {
+                EXPECT_GT(std::atoi(LineOf(output, "Read " + windows[k].title + ": ").c_str()), 2) << output;
+            }
+            const std::string complaints = ToolkitComplaints();
+            EXPECT_EQ(complaints.substr(std::min(reported.size(), complaints.size())), "")
+                << "the toolkit complained while the client read the program";
+            reported = complaints;
+            if (k == windows.size()) break;
+
+            // The window closed with no client connected, and destroyed.
+            const std::string& title = windows[k].title;
+            std::string window;
+            ASSERT_TRUE(WaitFor([&] { return !(window = FindWindow("^" + title + "$")).empty(); }, 10000))
+                << "'" << title << "' is not showing";
+            Press(window, "Escape");
+            ASSERT_TRUE(Destroyed(title, 10000)) << "'" << title << "' was not destroyed after Escape";
         }
 
-        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client went through the dialogs";
         Press(MainWindow(), "ctrl+q");
         EXPECT_EQ(WaitExit(20000), 0);
     }
@@ -263,8 +390,12 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgram
 
 // The MIDI mapper left idle: an assistive client finds every sound list's
 // entries without opening it, as with any drop-down list of the toolkit (the
-// lists fill in the program's idle time once the dialog shows).
-TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedLists) {
+// lists fill in the program's idle time once the dialog shows). The first
+// list has the keyboard focus as the mapper opens, and the arrow keys change
+// its entry while it keeps it: a client finds the list focused, showing its
+// new entry, and is told as Tab takes the focus from the list and Shift+Tab
+// brings it back.
+TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedListsAndWhichHasTheFocus) {
     ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
         << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
     AccessibilityBus bus(root_ / "bus");
@@ -294,9 +425,29 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedLists)
     EXPECT_EQ(first.substr(0, first.find('|')), "Use Program Change") << first;
     EXPECT_NE(first.find("|99 - "), std::string::npos) << "the last sound's entry is missing: " << first;
 
+    Press(mapper, "Down Down Up");
+    const std::vector<std::string> entries = Names(first);
+    ASSERT_GT(entries.size(), 1u) << first;
+    const std::string list = "combo box: " + entries[1];
+    const auto [focus, focusSaid] = RunClient(root_, "accessible_client.py", " --focus '" + title + "'", 300);
+    EXPECT_EQ(LineOf(focus, "status "), "0") << "the client could not follow the focus: " << focusSaid << "\n"
+                                             << focus;
+    EXPECT_EQ(LineOf(focus, "Focused: "), list) << "the objects marked focused after Down Down Up in the first list";
+    const std::string changes = LineOf(focus, "Focus changes: ");
+    const size_t lost = changes.find("-" + list);
+    EXPECT_NE(lost, std::string::npos) << "not told that Tab took the focus from the list: " << changes;
+    EXPECT_NE(changes.find("+" + list, lost == std::string::npos ? 0 : lost), std::string::npos)
+        << "not told that Shift+Tab gave the list the focus again: " << changes;
+
     Press(mapper, "Escape");
     EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
     EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";
+    // The list's new entry is the song's: the program asks whether to save
+    // it as it ends, and is told no.
     Press(main, "ctrl+q");
+    std::string box;
+    EXPECT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, 10000))
+        << "no question whether to save the song's new sound";
+    if (!box.empty()) Press(box, "alt+n");
     EXPECT_EQ(WaitExit(20000), 0);
 }

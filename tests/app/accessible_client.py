@@ -1,17 +1,24 @@
 # An assistive client (as a screen reader or a test tool is) reading the
 # running program through the accessibility bus: the rows of the Edit menu;
 # the menu opened and "Format patterns..." chosen through the row's action; the
-# dialog's controls read while it is open; Escape pressed in it; the menu read
-# again. Prints what it read, one line a step; on a step that fails it says
-# which on stderr and exits 1.
+# dialog's controls read while it is open; the menu read and the action of
+# another row tried while the dialog runs; Escape pressed in it; the program's
+# windows and the menu read again. Prints what it read, one line a step; on a
+# step that fails it says which on stderr and exits 1.
+#
+# With a dialog's title it reads that dialog's closed drop-down lists instead;
+# with --focus and a dialog's title, what a screen reader says of the
+# dialog's keyboard focus (see follow_focus).
 #
 # Run by tests/app/accessibility_test.cpp with Debian's own python3 (the one
 # python3-pyatspi belongs to), DISPLAY and the test's private session bus set.
 import sys
+import time
 
 import pyatspi
+from gi.repository import GLib
 
-from accessible_bus import MAIN_TITLE, children, fail, find, program, wait_for, xdotool
+from accessible_bus import MAIN_TITLE, WAIT_S, children, fail, find, program, wait_for, xdotool
 
 DIALOG_TITLE = "MorvelCanopy I patterns formatter"
 
@@ -98,6 +105,54 @@ def read_closed_lists(title):
     print("First list:", "|".join(e.name for e in list_entries(boxes[0])))
 
 
+def focused(dialog):
+    """The objects of a dialog marked focused, as "role: name"."""
+    out = []
+
+    def walk(acc):
+        if acc.getState().contains(pyatspi.STATE_FOCUSED):
+            out.append(f"{acc.getRoleName()}: {acc.name}")
+        if acc.getRole() != pyatspi.ROLE_COMBO_BOX:  # not into a list's entries
+            for c in children(acc):
+                walk(c)
+
+    walk(dialog)
+    return out
+
+
+def follow_focus(title):
+    """Given the title of a dialog the test has opened, prints its objects
+    marked focused; then the changes of focus the client is told of ("+role:
+    name" gained, "-role: name" lost) while Tab takes the focus to the next
+    control and Shift+Tab brings it back."""
+    dialog = wait_for("the dialog", lambda: window(wait_for("the program", program), title))
+    print("Focused:", "|".join(focused(dialog)))
+
+    changes = []
+
+    def told(event):
+        changes.append(("+" if event.detail1 else "-") + f"{event.source.getRoleName()}: {event.source.name}")
+
+    pyatspi.Registry.registerEventListener(told, "object:state-changed:focused")
+    ids = wait_for("the dialog's window", lambda: xdotool("search", "--onlyvisible", "--name", f"^{title}$"))
+    for key in ("Tab", "shift+Tab"):
+        before = len(changes)
+        xdotool("windowfocus", "--sync", ids[0], "key", key)
+        end = time.monotonic() + WAIT_S
+        # Until a control is told to have gained the focus, and a moment more
+        # for the rest of the news of the same key.
+        while not any(c.startswith("+") for c in changes[before:]) and time.monotonic() < end:
+            GLib.MainContext.default().iteration(False) or time.sleep(0.02)
+        settle = time.monotonic() + 0.5
+        while time.monotonic() < settle:
+            GLib.MainContext.default().iteration(False) or time.sleep(0.02)
+    print("Focus changes:", "|".join(changes))
+
+
+if sys.argv[1:2] == ["--focus"]:
+    follow_focus(sys.argv[2])
+    sys.exit(0)
+
 # With a dialog's title, the client reads that dialog's closed lists alone.
 if len(sys.argv) > 1:
     read_closed_lists(sys.argv[1])
@@ -122,10 +177,23 @@ act("choosing Format patterns...", row)
 dialog = wait_for("the patterns formatter", lambda: window(app, DIALOG_TITLE))
 print("Dialog:", "|".join(wait_for("the patterns formatter's controls", lambda: controls(dialog))))
 
+# While the formatter runs modally no row's command can run: the rows read
+# unavailable, and another row's action opens nothing.
+print("Edit while the formatter runs:", "|".join(rows(edit)))
+other = wait_for("the row Set steps per beat...", lambda: find(edit, lambda a: a.name == "Set steps per beat..."))
+try:
+    other.queryAction().doAction(0)
+except Exception as e:
+    fail("choosing Set steps per beat... while the formatter runs", e)
+time.sleep(1)  # the time a row chosen takes to open its dialog, and more
+print("Windows while the formatter runs:", "|".join(w.name for w in children(app)))
+
 ids = wait_for("the formatter's window", lambda: xdotool("search", "--onlyvisible", "--name", f"^{DIALOG_TITLE}$"))
 xdotool("windowfocus", "--sync", ids[0], "key", "Escape")
 wait_for("the patterns formatter closing on Escape", lambda: window(app, DIALOG_TITLE) is None)
 print("Closed")
+time.sleep(1)
+print("Windows after:", "|".join(w.name for w in children(app)))
 
 edit = wait_for(
     "the Edit menu again",
