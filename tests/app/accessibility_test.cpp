@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "platform/resources.h"
 #include "res/resource_ids.h"
@@ -204,21 +205,33 @@ bool Destroyed(const std::string& title, int ms) {
     return WaitFor([&] { return Shell("xdotool search --name '^" + title + "$' 2>/dev/null").empty(); }, ms);
 }
 
-}  // namespace
-
-TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWithoutToolkitComplaints) {
+// Runs `body` with the toolkit's accessibility bridge on, talking on a
+// private bus in `folder`, once the tools a client needs are found; after
+// the bus has ended, no process of it may be left running.
+void WithBridgeOnAPrivateBus(const fs::path& folder, const std::function<void()>& body) {
     ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
         << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
     ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
 
     pid_t busGroup = -1;
     {
-        AccessibilityBus bus(root_ / "bus");
+        AccessibilityBus bus(folder);
         busGroup = bus.Group();
         ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
         ScopedEnvironment env;
         BridgeOn(env, bus);
+        body();
+    }
+    ASSERT_GT(busGroup, 0);
+    EXPECT_TRUE(::kill(-busGroup, 0) != 0 && errno == ESRCH)
+        << "a process of the accessibility buses was left running:\n"
+        << Shell("ps -eo pgid=,pid=,args= | awk '$1 == " + std::to_string(busGroup) + "'");
+}
 
+}  // namespace
+
+TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWithoutToolkitComplaints) {
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
         Start(fs::path(MC_SOURCE_DIR) / "songs");
         ASSERT_FALSE(MainWindow().empty());
         const auto [output, clientSaid] = RunClient(root_, "accessible_client.py", "", 300);
@@ -249,11 +262,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWi
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";
         Press(MainWindow(), "ctrl+q");
         EXPECT_EQ(WaitExit(20000), 0);
-    }
-    ASSERT_GT(busGroup, 0);
-    EXPECT_TRUE(::kill(-busGroup, 0) != 0 && errno == ESRCH)
-        << "a process of the accessibility buses was left running:\n"
-        << Shell("ps -eo pgid=,pid=,args= | awk '$1 == " + std::to_string(busGroup) + "'");
+    });
 }
 
 // The help viewer and every dialog of the main window's menus, opened through
@@ -265,23 +274,13 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWi
 // nor of what a window leaves behind once it has gone while a client is
 // connected.
 TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgramAfterEachWithoutToolkitComplaints) {
-    ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
-        << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
-    ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
-
     // The help viewer is a window of its own beside the program's, a frame.
     std::vector<MenuWindow> windows{{"Help", "Help Contents", "Morvel Canopy Help - Morvel Canopy Help", "frame"}};
     for (const MenuWindow& d : MenuDialogs()) windows.push_back(d);
     std::string args;
     for (const MenuWindow& w : windows) args += Named(w);
 
-    pid_t busGroup = -1;
-    {
-        AccessibilityBus bus(root_ / "bus");
-        busGroup = bus.Group();
-        ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
-        ScopedEnvironment env;
-        BridgeOn(env, bus);
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
         // The first start's help seen already: the help viewer opens from
         // its row, as the dialogs do.
         fs::create_directories(Settings().parent_path());
@@ -305,11 +304,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgram
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the clients went through the windows";
         Press(MainWindow(), "ctrl+q");
         EXPECT_EQ(WaitExit(20000), 0);
-    }
-    ASSERT_GT(busGroup, 0);
-    EXPECT_TRUE(::kill(-busGroup, 0) != 0 && errno == ESRCH)
-        << "a process of the accessibility buses was left running:\n"
-        << Shell("ps -eo pgid=,pid=,args= | awk '$1 == " + std::to_string(busGroup) + "'");
+    });
 }
 
 // The same windows closed while no client is connected, as when an inspector
@@ -321,21 +316,10 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgram
 // finds nothing of the window that closed, and the toolkit complains of
 // nothing while it reads.
 TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfItAndNoToolkitComplaints) {
-    ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
-        << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
-    ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
-
     // The help viewer of the first start, open already, then the dialogs.
     std::vector<MenuWindow> windows{{"", "", "Morvel Canopy Help - Getting started", "frame"}};
     for (const MenuWindow& d : MenuDialogs()) windows.push_back(d);
-    pid_t busGroup = -1;
-    {
-        AccessibilityBus bus(root_ / "bus");
-        busGroup = bus.Group();
-        ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
-        ScopedEnvironment env;
-        BridgeOn(env, bus);
-
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
         Start(fs::path(MC_SOURCE_DIR) / "songs");
         ASSERT_FALSE(MainWindow().empty());
         ASSERT_TRUE(FirstRunHelpShown());
@@ -381,11 +365,7 @@ TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfIt
 
         Press(MainWindow(), "ctrl+q");
         EXPECT_EQ(WaitExit(20000), 0);
-    }
-    ASSERT_GT(busGroup, 0);
-    EXPECT_TRUE(::kill(-busGroup, 0) != 0 && errno == ESRCH)
-        << "a process of the accessibility buses was left running:\n"
-        << Shell("ps -eo pgid=,pid=,args= | awk '$1 == " + std::to_string(busGroup) + "'");
+    });
 }
 
 // The MIDI mapper left idle: an assistive client finds every sound list's

@@ -135,17 +135,18 @@ def follow_focus(title):
 
     pyatspi.Registry.registerEventListener(told, "object:state-changed:focused")
     ids = wait_for("the dialog's window", lambda: xdotool("search", "--onlyvisible", "--name", f"^{title}$"))
+    def hear_until(done, seconds):
+        end = time.monotonic() + seconds
+        while not done() and time.monotonic() < end:
+            GLib.MainContext.default().iteration(False) or time.sleep(0.02)
+
     for key in ("Tab", "shift+Tab"):
         before = len(changes)
         xdotool("windowfocus", "--sync", ids[0], "key", key)
-        end = time.monotonic() + WAIT_S
         # Until a control is told to have gained the focus, and a moment more
         # for the rest of the news of the same key.
-        while not any(c.startswith("+") for c in changes[before:]) and time.monotonic() < end:
-            GLib.MainContext.default().iteration(False) or time.sleep(0.02)
-        settle = time.monotonic() + 0.5
-        while time.monotonic() < settle:
-            GLib.MainContext.default().iteration(False) or time.sleep(0.02)
+        hear_until(lambda: any(c.startswith("+") for c in changes[before:]), WAIT_S)
+        hear_until(lambda: False, 0.5)
     print("Focus changes:", "|".join(changes))
 
 

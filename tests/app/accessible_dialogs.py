@@ -1,13 +1,12 @@
 # An assistive client (as a screen reader is) going through the running
 # program's windows. Each window is named on the command line as
-# "Menu|Row|Title" (or "Menu|Row|Title|Key" for one that closes on another key
-# than Escape): the row of the main window's menu is chosen through its action
+# "Menu|Row|Title": the row of the main window's menu is chosen through its action
 # (the menu stays closed, as a client's action leaves it), and the window's
 # whole tree is read (every object's name, role, states, place among its
 # siblings, attributes, relations, description, actions, text and value).
 #
 # Without options the client stays connected through every window named:
-# after each read it presses the window's key, reads the program's whole tree
+# after each read it presses Escape in the window, reads the program's whole tree
 # once the window has gone, and starts a new client (this script with --one)
 # that reads the program anew. Prints one line a read with the number of
 # objects read ("Read T: N", "Program after T: N", "New client after T: N"),
@@ -62,9 +61,9 @@ def read_tree(acc):
 
 
 def open_and_read(app, named):
-    """Opens the window named "Menu|Row|Title[|Key]" through its row's action
-    and prints how many objects it holds; returns its title and key."""
-    menu_name, row_name, title, *key = named.split("|")
+    """Opens the window named "Menu|Row|Title" through its row's action and
+    prints how many objects it holds; returns its title."""
+    menu_name, row_name, title = named.split("|")
     frame = wait_for("the main window", lambda: windows(app, MAIN_TITLE))[0]
     menu = wait_for(f"the {menu_name} menu",
                     lambda: find(frame, lambda a: a.getRole() == pyatspi.ROLE_MENU and a.name == menu_name))
@@ -79,7 +78,7 @@ def open_and_read(app, named):
     window = wait_for(f"the window '{title}'", lambda: (windows(app, title) or [None])[0])
     print(f"Role {title}:", window.getRoleName(), flush=True)
     print(f"Read {title}:", wait_for(f"reading the window '{title}'", lambda: read_tree(window)), flush=True)
-    return title, key[0] if key else "Escape"
+    return title
 
 
 def new_client(title):
@@ -107,10 +106,10 @@ if sys.argv[1:2] == ["--one"]:
 app = wait_for("the program on the accessibility bus", program)
 wait_for("the main window", lambda: windows(app, MAIN_TITLE))
 for named in sys.argv[1:]:
-    title, key = open_and_read(app, named)
+    title = open_and_read(app, named)
     ids = wait_for(f"the window of '{title}'", lambda: xdotool("search", "--onlyvisible", "--name", f"^{title}$"))
-    xdotool("windowfocus", "--sync", ids[0], "key", key)
-    wait_for(f"'{title}' closing on {key}", lambda: not windows(app, title))
+    xdotool("windowfocus", "--sync", ids[0], "key", "Escape")
+    wait_for(f"'{title}' closing on Escape", lambda: not windows(app, title))
     print(f"Program after {title}:", wait_for(f"reading the program after '{title}'", lambda: read_tree(app)),
           flush=True)
     new_client(title)

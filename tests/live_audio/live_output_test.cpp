@@ -34,7 +34,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -292,13 +291,14 @@ protected:
     // milliseconds every few seconds, most takes have nothing late in them.
     static constexpr int kTries = 10;
 
-    // Plays the test tone the way given and gives the recording of a take in
-    // which nothing went late (see PlayTakes). A take with a late event that
-    // is the program's fails the test at once; when the machine explained
-    // every take, the test is skipped with the figures. `rec` is left empty
-    // in both cases.
-    static void Play(const Way& way, std::optional<std::vector<uint32_t>>& rec) {
-        Played played = PlayTakes(way);
+    // Plays the test tone the way given until a take in which nothing went
+    // late (see PlayTakes), and expects its recording to hold the tone after
+    // `leading` frames of silence or more (ExpectTone). A take with a late
+    // event that is the program's fails the test at once; when the machine
+    // explained every take, the test is skipped with the figures.
+    static void Play(const Way& way, uint32_t leading) {
+        const ToneReader reader(Tone(way.compare + 2));
+        Played played = PlayTakes(way, reader);
         if (played.last.verdict == Verdict::Skipped) {
             std::fprintf(stderr, "%s\n", played.last.why.c_str());
             GTEST_SKIP() << played.last.why;
@@ -309,7 +309,7 @@ protected:
         }
         std::fprintf(stderr, "take %d judged%s\n", played.takes,
                      played.takes == 1 ? "" : ", after takes the machine explained");
-        rec = std::move(played.frames);
+        ExpectTone(*played.frames, leading, way.compare, reader);
     }
 
     // The engine's test tone from its start, `frames` frames (the first two
@@ -333,10 +333,10 @@ protected:
     }
 
     // Plays takes the way given until one is judged (JudgeTakes, at most
-    // kTries); `whilePlaying`, when given, runs on the calling thread in each
-    // take once the device has opened.
-    static Played PlayTakes(const Way& way, const std::function<void()>& whilePlaying = {}) {
-        const ToneReader reader(Tone(way.compare + 2));
+    // kTries), each read against the tone by `reader`; `whilePlaying`, when
+    // given, runs on the calling thread in each take once the device has
+    // opened.
+    static Played PlayTakes(const Way& way, const ToneReader& reader, const std::function<void()>& whilePlaying = {}) {
         return JudgeTakes(
             kTries, StallLimitUs(way), [&](int) { return PlayOnce(way, reader, whilePlaying); },
             [](int attempt, const std::string& why) {
@@ -461,13 +461,14 @@ protected:
     // its first frame on: the 640-frame fade-in and then the steady 440 Hz
     // tone, `compare` frames in all (gaps in them would have made the take
     // late: see PlayOnce).
-    static void ExpectTone(const std::vector<uint32_t>& rec, uint32_t leading, size_t compare) {
+    static void ExpectTone(const std::vector<uint32_t>& rec, uint32_t leading, size_t compare,
+                           const ToneReader& reader) {
         size_t onset = 0;
         while (onset < rec.size() && rec[onset] == 0) ++onset;
         ASSERT_LT(onset, rec.size()) << "nothing was heard";
         EXPECT_GE(onset, leading) << "leading silence";
         ASSERT_GE(rec.size(), onset + compare) << "recording too short";
-        const ToneReading reading = ToneReader(Tone(compare + 2)).Read(rec, compare);
+        const ToneReading reading = reader.Read(rec, compare);
         EXPECT_EQ(reading.compared, compare);
         EXPECT_TRUE(reading.gaps.empty()) << "the output differs from the tone (gap or repeat) at frame "
                                           << reading.gaps.front().first;
@@ -501,15 +502,11 @@ TEST_F(LiveOutputTest, DeviceListHoldsTheServerAsBothKinds) {
 }
 
 TEST_F(LiveOutputTest, WaveOutPlaysTheToneAfterTwoBuffers) {
-    std::optional<std::vector<uint32_t>> rec;
-    Play({0, 2048, 2048 / 44}, rec);  // a buffer plays 46 ms
-    if (rec) ExpectTone(*rec, 2 * 2048, 44100 * 3 / 2);
+    Play({0, 2048, 2048 / 44}, 2 * 2048);  // a buffer plays 46 ms
 }
 
 TEST_F(LiveOutputTest, DirectSoundNotifyPathPlaysTheToneAfterOneHalf) {
-    std::optional<std::vector<uint32_t>> rec;
-    Play({Entry("Primary Sound Driver", 1), 15, 50}, rec);  // 50 ms halves
-    if (rec) ExpectTone(*rec, 2200, 44100 * 3 / 2);
+    Play({Entry("Primary Sound Driver", 1), 15, 50}, 2200);  // 50 ms halves
 }
 
 // The longest halves of the polling path (40 ms), and short ones (10 ms),
@@ -523,9 +520,7 @@ TEST_F(LiveOutputTest, DirectSoundPollPathPlaysTheToneAfterOneHalf) {
     for (const auto& c : cases) {
         const uint32_t ms = g_directSoundLatencyMs[c.index];
         SCOPED_TRACE(std::to_string(ms) + " ms halves");
-        std::optional<std::vector<uint32_t>> rec;
-        Play({Entry("Primary Sound Driver", 1), c.index, ms, c.playMs, c.compare}, rec);
-        if (rec) ExpectTone(*rec, 44 * ms, c.compare);
+        Play({Entry("Primary Sound Driver", 1), c.index, ms, c.playMs, c.compare}, 44 * ms);
     }
 }
 
@@ -624,7 +619,8 @@ TEST_F(LiveOutputTest, AThreadOfTheProcessHoldingTheAudioThreadOffMakesTheProgra
         });
         hold.join();
     };
-    const Played played = PlayTakes({Entry("Primary Sound Driver", 1), 15, 50, 600, 44100 * 2 / 5}, holdTheProcessor);
+    const Way way{Entry("Primary Sound Driver", 1), 15, 50, 600, 44100 * 2 / 5};
+    const Played played = PlayTakes(way, ToneReader(Tone(way.compare + 2)), holdTheProcessor);
     pthread_setaffinity_np(pthread_self(), sizeof opener, &opener);
     ASSERT_TRUE(raised.load()) << "the planted thread could not get the audio threads' priority";
     EXPECT_FALSE(played.frames.has_value()) << "the take with the planted late buffer was judged clean";

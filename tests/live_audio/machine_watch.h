@@ -81,9 +81,7 @@ public:
     static constexpr long kStallUs = 1000;  // wake-ups this late or later are stalls
 
     explicit StallWatch(const cpu_set_t& cpus) {
-        size_t count = 0;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &cpus)) ++count;
+        const auto count = static_cast<size_t>(CPU_COUNT(&cpus));
         watchers_.resize(count);
         size_t i = 0;
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
