@@ -14,10 +14,13 @@
 // the program counts late, every gap in the recording and every xrun the
 // server reports carries its time, and is the machine's doing only when a
 // stall of the machine (tests/live_audio/machine_watch.h) fell in the time
-// the program had for it; the take is then played again. One late event that
-// no stall explains is the program's fault and fails the test at once. A take
-// in which nothing went late is judged by its recording, stalls or not. When
-// the machine explained every take, the test is skipped with the figures.
+// the program had for it (or just before, when the program catches up after
+// it); the take is then played again. One late event that no stall explains
+// is the program's fault and fails the test at once, and so is a take in
+// which the program's own real-time threads ran most of a second on a
+// processor, the load the kernel throttles. A take in which nothing went
+// late is judged by its recording, stalls or not. When the machine explained
+// every take, the test is skipped with the figures.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <pthread.h>
@@ -181,6 +184,24 @@ void RaiseServer(pid_t pid) {
         sched_setscheduler(std::stoi(task.path().filename().string()), SCHED_RR, &sp);
 }
 
+// A number from a file of /proc, or `otherwise`.
+long ProcNumber(const char* path, long otherwise) {
+    const std::string text = ReadProcFile(path);
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    return end == text.c_str() ? otherwise : n;
+}
+
+// Figures of the suite's takes, for its closing note: how many were judged
+// by their recording (clean), explained by the machine and played again,
+// or judged the program's fault; how many tests ended skipped; and the most
+// the program's own real-time threads ran on one processor in a second.
+int g_takesClean = 0;
+int g_takesExplained = 0;
+int g_takesProgramLate = 0;
+int g_testsSkipped = 0;
+take_judge::OwnLoad g_heaviestOwnLoad;
+
 class LiveOutputTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -225,6 +246,12 @@ protected:
     }
 
     static void TearDownTestSuite() {
+        std::fprintf(stderr,
+                     "live output takes: %d judged by their recording, %d explained by the machine and played "
+                     "again, %d judged the program's fault; %d tests skipped as explained in every take; the "
+                     "program's real-time threads ran at most %ld ms of a second on one processor (%d)\n",
+                     g_takesClean, g_takesExplained, g_takesProgramLate, g_testsSkipped,
+                     (g_heaviestOwnLoad.ranUs + 500) / 1000, g_heaviestOwnLoad.cpu);
         if (g_recorder == nullptr) return;
         SetAudioStreamOpenedHook(nullptr);  // later suites of this process play without a recorder
         jack_client_close(g_recorder->client);
@@ -300,6 +327,7 @@ protected:
         const ToneReader reader(Tone(way.compare + 2));
         Played played = PlayTakes(way, reader);
         if (played.last.verdict == Verdict::Skipped) {
+            ++g_testsSkipped;
             std::fprintf(stderr, "%s\n", played.last.why.c_str());
             GTEST_SKIP() << played.last.why;
         }
@@ -337,12 +365,16 @@ protected:
     // given, runs on the calling thread in each take once the device has
     // opened.
     static Played PlayTakes(const Way& way, const ToneReader& reader, const std::function<void()>& whilePlaying = {}) {
-        return JudgeTakes(
+        Played played = JudgeTakes(
             kTries, StallLimitUs(way), [&](int) { return PlayOnce(way, reader, whilePlaying); },
             [](int attempt, const std::string& why) {
+                ++g_takesExplained;
                 std::fprintf(stderr, "take %d of at most %d explained by the machine, played again: %s\n", attempt,
                              kTries, why.c_str());
             });
+        if (played.last.verdict == Verdict::Clean) ++g_takesClean;
+        if (played.last.verdict == Verdict::ProgramLate) ++g_takesProgramLate;
+        return played;
     }
 
     // Lines of the server's log that say a client was late.
@@ -360,7 +392,7 @@ protected:
         std::vector<std::string> said;
         size_t logAt = g_server->LogSize();
         StallWatch watch(g_processCpus);
-        NeighbourWatch neighbours(g_processCpus, [&](long fromUs, long toUs) {
+        NeighbourWatch neighbours(g_processCpus, watch.Tids(), [&](long fromUs, long toUs) {
             const std::string text = g_server->Log(logAt);
             const size_t whole = text.rfind('\n');
             if (whole == std::string::npos) return;
@@ -368,8 +400,10 @@ protected:
             std::istringstream lines(text.substr(0, whole + 1));
             for (std::string line; std::getline(lines, line);)
                 if (SaysClientLate(line)) {
-                    serverLines.push_back({"the server found a client late (" + line + ")", fromUs, toUs, kPeriodUs});
-                    said.push_back(line);
+                    const std::string who = ServerLineClient(line, g_clientName, g_recorder->name);
+                    serverLines.push_back(
+                        {"the server found a client late (" + line + "; " + who + ")", fromUs, toUs, kPeriodUs});
+                    said.push_back(line + " (" + who + ")");
                 }
         });
         g_testSignal = 1;
@@ -399,7 +433,8 @@ protected:
                 take.late.push_back({what, us, us, windowUs});
             }
         };
-        if (g_pSoundBuffer != nullptr) {
+        const bool pumped = g_pSoundBuffer != nullptr;
+        if (pumped) {
             const SoundBufferLateTimes times = GetSoundBufferLateTimes(g_pSoundBuffer);
             add(times.lateHalves, "a half of the buffer played before it was written", deadlineUs);
             add(times.queueUnderruns, "a period of the server found the pump's queue short", queueUs);
@@ -419,6 +454,14 @@ protected:
         // watched too.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         take.holds = neighbours.Holds();
+        // The process's real-time threads: the program's, and the recorder's
+        // (which copies a period in a few microseconds).
+        take.ownRuns = neighbours.OwnRuns();
+        take.rtPeriodUs = ProcNumber("/proc/sys/kernel/sched_rt_period_us", take.rtPeriodUs);
+        take.rtRuntimeUs = ProcNumber("/proc/sys/kernel/sched_rt_runtime_us", take.rtRuntimeUs);
+        take.watcherPriority = sched_get_priority_max(SCHED_RR);
+        const take_judge::OwnLoad load = take_judge::HeaviestOwnLoad(take);
+        if (load.ranUs > g_heaviestOwnLoad.ranUs) g_heaviestOwnLoad = load;
         const std::vector<Hold> stalls = watch.Stalls();
         take.holds.insert(take.holds.end(), stalls.begin(), stalls.end());
         std::stable_sort(take.holds.begin(), take.holds.end(),
@@ -429,21 +472,26 @@ protected:
         // What the server said, and the xruns it reported, of the time the
         // device played: a report comes at most a period after the period
         // that ran late (later reports are of periods after the device
-        // closed, when the program no longer played).
+        // closed, when the program no longer played), and none made before
+        // the device opened is of it (a late report of the take before).
         for (size_t i = 0; i < serverLines.size(); ++i)
-            if (serverLines[i].fromUs <= closedUs) {
+            if (serverLines[i].fromUs <= closedUs && serverLines[i].toUs >= take.startUs) {
                 take.late.push_back(serverLines[i]);
                 take.serverSaid += said[i] + "\n";
             }
         const size_t xruns = std::min(static_cast<size_t>(g_recorder->xruns.load()), Recorder::kMaxXruns);
         for (size_t i = xrunsBefore; i < xruns; ++i) {
             const long at = g_recorder->xrunUs[i].load();
-            if (at - kPeriodUs <= closedUs) take.late.push_back({"the server reported an xrun", at - kPeriodUs, at, kPeriodUs});
+            if (at - kPeriodUs <= closedUs && at >= take.startUs) take.late.push_back({"the server reported an xrun", at - kPeriodUs, at, kPeriodUs});
         }
 
         // Each gap in the recording: the period that recorded its first frame,
-        // late from that period's start; the program had the longest of the
-        // times above for it.
+        // late from that period's start. The program had its deadline for it
+        // before the frame left the buffer: the server's period before it was
+        // recorded and, on the DirectSound-style paths, the pump's queue,
+        // which grows to three times its length while the server takes no
+        // frames and drains slowly after (a frame recorded after a stall of
+        // the server left the buffer up to three queues before).
         const std::vector<uint32_t> played(take.frames.begin(), take.frames.begin() + static_cast<long>(beforeClose));
         const ToneReading reading = reader.Read(played, way.compare);
         for (const auto& [first, last] : reading.gaps) {
@@ -451,7 +499,7 @@ protected:
             take.late.push_back({"the recording departs from the tone for " + std::to_string(last - first) +
                                      " frames from frame " + std::to_string(first),
                                  at == 0 ? take.startUs : at - kPeriodUs, at == 0 ? SteadyUs() : at,
-                                 std::max({deadlineUs + kPeriodUs, queueUs})});
+                                 deadlineUs + kPeriodUs + (pumped ? 3 * queueUs : 0)});
         }
         return take;
     }

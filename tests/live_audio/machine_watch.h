@@ -1,35 +1,54 @@
-// What the machine did to the process while a take played, each with its
-// time on the steady clock, so that a late buffer can be set beside what
-// happened just before it.
+// What the machine did to the process while a take played, and what the
+// process's own real-time threads ran meanwhile, each with its time on the
+// steady clock, so that a late buffer can be set beside what happened just
+// before it.
 //
 // StallWatch: one thread per processor of the process, pinned to it at the
 // highest real-time priority there is, measures how much later than asked
 // each 1 ms sleep ends, and keeps every wake-up 1 ms late or more as a stall
-// of that processor, from the asked time to the wake-up. The program's own
-// threads all run below that priority (its audio threads 10 below), so none
-// of them, even one that holds its processor for as long as it likes, can
-// hold a watcher off: a stall is what the machine did to the process (the
-// kernel, other processes' threads of the highest priority, a virtual
-// machine's host taking the processor away). Where the system refuses a
-// watcher that priority it runs as it is, and what it sees includes the
-// program's own threads: RealTime() is then false, and Why() says why.
+// of that processor, from the asked time to the wake-up. What it sees: the
+// host of a virtual machine taking the processor away, the kernel's own
+// work, and threads of any process at the highest priority. What it cannot
+// tell apart from those: the kernel's real-time throttling. The kernel lets
+// the real-time threads of a processor run for sched_rt_runtime_us of each
+// sched_rt_period_us (950 ms of a second here) and then holds all of them,
+// the watcher included, for the rest of the period; the program's own
+// threads at the audio priority, which the watcher otherwise runs above, can
+// use up that time and so stall the watcher. A thread of the program raised
+// to the highest priority would hold it off as well. Whether a stall is the
+// program's is therefore judged from what the program's own real-time
+// threads ran on that processor (below), not by the watcher. Where the
+// system refuses a watcher that priority it runs as it is, and what it sees
+// includes the program's own threads: RealTime() is then false, and Why()
+// says why.
 //
-// NeighbourWatch: threads of other processes at the audio threads' priority
-// or above, allowed on the process's processors, hold the program's audio
-// threads off while the watchers, above them, run on. A thread of normal
-// priority lists them from /proc every 10 ms while the take plays and keeps
-// the processor time each had between two looks (a thread that started
-// since the watch began, all its time from its start; /proc gives that to
-// 10 ms), so a thread that starts and ends within the take is seen when it
-// lives for one look. A list takes some
-// milliseconds of processor time at normal priority, which the program's
-// real-time threads never wait for.
+// NeighbourWatch: a thread of normal priority looks at /proc every 10 ms
+// while the take plays (a look takes some milliseconds of processor time,
+// which real-time threads never wait for), at two kinds of threads:
+// - other processes' threads at the audio threads' priority or above and
+//   below the watchers' (those at the watchers' priority hold the watchers
+//   off and are seen as stalls): they hold the program's audio threads off
+//   while the watchers run on;
+// - the process's own real-time threads, the stall watchers left out.
+// Each gives the processor time the thread had between two looks, on the
+// processor it was last seen on (the kernel's "last processor": a thread
+// that moved between two looks is counted on the later one), as one span
+// from the start of the earlier look to the end of the later; other
+// processes' threads only when that processor is one of the process's. How
+// that time fell within the span /proc does not say: a judge spreads it
+// evenly. A thread that started since the watch began is counted, when
+// first seen, with all its time over the span from its start (to 10 ms, as
+// /proc gives it) to that look; an older thread raised since the last look,
+// from the next look on. Not seen: what ran before the watch began (it
+// starts before the take does), and what a thread ran after the last look
+// that saw it, when it ended before the next.
 #pragma once
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -66,14 +85,19 @@ inline cpu_set_t ProcessCpus() {
 // there), and the watchers' above it.
 inline int AudioPriority() { return sched_get_priority_max(SCHED_RR) - 10; }
 
-// A span in which the machine held a processor, or part of its time, away
-// from the program.
+// A span in which a processor, or part of its time, was held away from the
+// program's audio threads: a stall of the processor, another process's
+// real-time thread running there, or (kept apart from the machine's holds)
+// one of the program's own real-time threads running there.
 struct Hold {
+    enum Kind { kStall, kNeighbour, kOwn };
     long fromUs = 0;  // between these times (steady clock)
     long toUs = 0;
-    long heldUs = 0;  // for this long: a stall for the whole span, another process's thread for its processor time
-    int cpu = -1;     // the stalled processor; -1 for another process's thread
-    std::string who;  // that thread, by name, process and priority
+    long heldUs = 0;  // for this long: a stall for the whole span, a thread for its processor time in the span
+    int cpu = -1;     // the processor
+    std::string who;  // a thread, by name, process and priority
+    Kind kind = kStall;
+    int priority = 0;  // a thread's real-time priority
 };
 
 class StallWatch {
@@ -106,6 +130,13 @@ public:
         std::sort(all.begin(), all.end(), [](const Hold& a, const Hold& b) { return a.fromUs < b.fromUs; });
         return all;
     }
+    // The watchers' thread ids (a watch of the process's own real-time
+    // threads leaves them out).
+    std::vector<pid_t> Tids() const {
+        std::vector<pid_t> tids;
+        for (const Watcher& w : watchers_) tids.push_back(w.tid);
+        return tids;
+    }
     bool RealTime() const { return refused_.load(std::memory_order_acquire) == 0; }
     std::string Why() const {
         if (RealTime()) return "";
@@ -118,6 +149,7 @@ public:
 private:
     struct Watcher {
         int cpu = 0;
+        pid_t tid = 0;           // set before the watcher counts itself started
         std::vector<Hold> seen;  // the watcher's own until it is joined
         std::thread thread;
     };
@@ -134,13 +166,14 @@ private:
             refusedCpu_.store(w.cpu, std::memory_order_relaxed);
             refused_.store(refused, std::memory_order_release);
         }
+        w.tid = static_cast<pid_t>(syscall(SYS_gettid));
         started_.fetch_add(1, std::memory_order_release);
         while (!quit_.load(std::memory_order_relaxed)) {
             const long asked = SteadyUs() + 1000;
             const timespec until{asked / 1000000, (asked % 1000000) * 1000};
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
             const long woke = SteadyUs();
-            if (woke - asked >= kStallUs) w.seen.push_back(Hold{asked, woke, woke - asked, w.cpu, ""});
+            if (woke - asked >= kStallUs) w.seen.push_back(Hold{asked, woke, woke - asked, w.cpu, "", Hold::kStall});
         }
     }
     void Stop() {
@@ -156,11 +189,14 @@ private:
     std::atomic<int> refusedCpu_{-1}; // and its processor
 };
 
-// One thread of another process at the audio threads' priority or above,
-// allowed on `cpus`, as /proc shows it now.
+// One real-time thread as /proc shows it now: another process's at the
+// audio threads' priority or above, or one of the process's own.
 struct RealTimeThread {
-    uint64_t ns = 0;       // processor time so far
-    long startUs = 0;      // when it started (steady clock, to 10 ms)
+    uint64_t ns = 0;   // processor time so far
+    long startUs = 0;  // when it started (steady clock, to 10 ms)
+    int cpu = -1;      // the processor it last ran on
+    int priority = 0;
+    bool own = false;  // a thread of this process
     std::string who;
 };
 
@@ -174,11 +210,15 @@ inline std::string ReadProcFile(const char* path) {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
 }
 
-// Every such thread, by thread id. (Read with the system's own calls: a
-// look at every thread of the machine takes some milliseconds as it is.)
-inline std::map<pid_t, RealTimeThread> RealTimeNeighbours(const cpu_set_t& cpus) {
+// Every such thread, by thread id: other processes' threads at the audio
+// threads' priority or above and below the watchers', allowed on `cpus`;
+// the process's own real-time threads but those in `ignored`. (Read with the
+// system's own calls: a look at every thread of the machine takes some
+// milliseconds as it is.)
+inline std::map<pid_t, RealTimeThread> RealTimeThreads(const cpu_set_t& cpus, const std::vector<pid_t>& ignored = {}) {
     std::map<pid_t, RealTimeThread> found;
     const long audio = AudioPriority();
+    const long watchers = sched_get_priority_max(SCHED_RR);
     const pid_t self = getpid();
     // /proc gives start times in clock ticks since boot; the steady clock
     // does not count time the machine slept.
@@ -192,17 +232,19 @@ inline std::map<pid_t, RealTimeThread> RealTimeNeighbours(const cpu_set_t& cpus)
     char path[64];
     while (const dirent* process = ::readdir(processes)) {
         const pid_t pid = std::atoi(process->d_name);
-        if (pid <= 0 || pid == self) continue;
+        if (pid <= 0) continue;
+        const bool own = pid == self;
         std::snprintf(path, sizeof path, "/proc/%d/task", pid);
         DIR* tasks = ::opendir(path);
         if (tasks == nullptr) continue;
         while (const dirent* task = ::readdir(tasks)) {
             const pid_t tid = std::atoi(task->d_name);
             if (tid <= 0) continue;
+            if (own && std::find(ignored.begin(), ignored.end(), tid) != ignored.end()) continue;
             std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", pid, tid);
             const std::string stat = ReadProcFile(path);
-            // Fields 22 (starttime), 40 and 41 (rt_priority, policy), counted
-            // from 3 after the name in parentheses.
+            // Fields 22 (starttime), 39 (processor), 40 and 41 (rt_priority,
+            // policy), counted from 3 after the name in parentheses.
             const size_t open = stat.find('(');
             const size_t close = stat.rfind(')');
             if (open == std::string::npos || close == std::string::npos || close + 2 > stat.size()) continue;
@@ -216,20 +258,26 @@ inline std::map<pid_t, RealTimeThread> RealTimeNeighbours(const cpu_set_t& cpus)
             if (f.size() < 39) continue;
             const long priority = f[40 - 3];
             const long policy = f[41 - 3];
-            if ((policy != SCHED_FIFO && policy != SCHED_RR) || priority < audio) continue;
-            cpu_set_t allowed;
-            CPU_ZERO(&allowed);
-            if (sched_getaffinity(tid, sizeof allowed, &allowed) != 0) continue;
-            CPU_AND(&allowed, &allowed, &cpus);
-            if (CPU_COUNT(&allowed) == 0) continue;
+            if (policy != SCHED_FIFO && policy != SCHED_RR) continue;
+            if (!own) {
+                if (priority < audio || priority >= watchers) continue;
+                cpu_set_t allowed;
+                CPU_ZERO(&allowed);
+                if (sched_getaffinity(tid, sizeof allowed, &allowed) != 0) continue;
+                CPU_AND(&allowed, &allowed, &cpus);
+                if (CPU_COUNT(&allowed) == 0) continue;
+            }
             std::snprintf(path, sizeof path, "/proc/%d/task/%d/schedstat", pid, tid);
             const std::string schedstat = ReadProcFile(path);
             if (schedstat.empty()) continue;
             RealTimeThread t;
             t.ns = std::strtoull(schedstat.c_str(), nullptr, 10);
             t.startUs = f[22 - 3] * tickUs + bootToSteadyUs;
-            t.who = stat.substr(open + 1, close - open - 1) + " (process " + std::to_string(pid) + ", priority " +
-                    std::to_string(priority) + ")";
+            t.cpu = static_cast<int>(f[39 - 3]);
+            t.own = own;
+            t.priority = static_cast<int>(priority);
+            t.who = stat.substr(open + 1, close - open - 1) + " (" + (own ? "thread " + std::to_string(tid) + " of the program" : "process " + std::to_string(pid)) +
+                    ", priority " + std::to_string(priority) + ")";
             found[tid] = t;
         }
         ::closedir(tasks);
@@ -242,12 +290,14 @@ class NeighbourWatch {
 public:
     static constexpr long kLookUs = 10000;
 
-    // `alsoEachLook`, when given, runs after each look with the time of the
-    // look before it and of this one.
-    explicit NeighbourWatch(const cpu_set_t& cpus, std::function<void(long, long)> alsoEachLook = {})
-        : cpus_(cpus), also_(std::move(alsoEachLook)) {
-        startUs_ = lastUs_ = SteadyUs();
-        known_ = RealTimeNeighbours(cpus_);
+    // `ignored`: threads of the process left out (the stall watchers).
+    // `alsoEachLook`, when given, runs after each look with the time it ran
+    // the time before and the time it runs now.
+    explicit NeighbourWatch(const cpu_set_t& cpus, std::vector<pid_t> ignored = {},
+                            std::function<void(long, long)> alsoEachLook = {})
+        : cpus_(cpus), ignored_(std::move(ignored)), also_(std::move(alsoEachLook)) {
+        startUs_ = lastUs_ = lastAlsoUs_ = SteadyUs();
+        known_ = RealTimeThreads(cpus_, ignored_);
         thread_ = std::thread([this] { Run(); });
     }
     ~NeighbourWatch() { Stop(); }
@@ -257,10 +307,17 @@ public:
     // How many looks it has taken so far.
     int Looks() const { return looks_.load(std::memory_order_acquire); }
 
-    // Looks a last time and stops; what each thread held between looks.
+    // Looks a last time and stops; what other processes' threads held
+    // between looks (Hold::kNeighbour).
     std::vector<Hold> Holds() {
         Stop();
         return holds_;
+    }
+    // Looks a last time and stops; what the process's own real-time threads
+    // ran between looks (Hold::kOwn).
+    std::vector<Hold> OwnRuns() {
+        Stop();
+        return own_;
     }
 
 private:
@@ -272,9 +329,13 @@ private:
             if (last) return;
         }
     }
+    // A look reads each thread at some time while it lists them, which takes
+    // some milliseconds: a thread's time between two looks fell between the
+    // start of the one and the end of the other.
     void Look() {
+        const long listed = SteadyUs();
+        std::map<pid_t, RealTimeThread> seen = RealTimeThreads(cpus_, ignored_);
         const long now = SteadyUs();
-        std::map<pid_t, RealTimeThread> seen = RealTimeNeighbours(cpus_);
         for (const auto& [tid, t] : seen) {
             const auto before = known_.find(tid);
             long from = lastUs_;
@@ -284,14 +345,23 @@ private:
             } else if (t.startUs < startUs_ - 10000) {
                 continue;  // an older thread raised since the last look: counted from the next one on
             } else {
-                from = t.startUs;  // started since the watch began: all its time
+                from = t.startUs;  // started since the watch began: all its time, since its start
             }
-            if (t.ns > since) holds_.push_back(Hold{from, now, static_cast<long>((t.ns - since) / 1000), -1, t.who});
+            if (t.ns <= since) continue;
+            if (!t.own && !CPU_ISSET(t.cpu, &cpus_)) continue;  // ran elsewhere: held none of ours
+            const Hold h{from,        now,  static_cast<long>((t.ns - since) / 1000),
+                         t.cpu,       t.who, t.own ? Hold::kOwn : Hold::kNeighbour,
+                         t.priority};
+            (t.own ? own_ : holds_).push_back(h);
         }
         // A thread raised since the last look is known from here on.
         known_ = std::move(seen);
-        if (also_) also_(lastUs_, now);
-        lastUs_ = now;
+        lastUs_ = listed;
+        if (also_) {
+            const long at = SteadyUs();
+            also_(lastAlsoUs_, at);
+            lastAlsoUs_ = at;
+        }
         looks_.fetch_add(1, std::memory_order_release);
     }
     void Stop() {
@@ -304,11 +374,14 @@ private:
     }
 
     const cpu_set_t cpus_;
+    const std::vector<pid_t> ignored_;
     std::function<void(long, long)> also_;
     std::map<pid_t, RealTimeThread> known_;  // the looking thread's own once it runs
     std::vector<Hold> holds_;
+    std::vector<Hold> own_;
     long startUs_ = 0;
-    long lastUs_ = 0;
+    long lastUs_ = 0;      // when the last look began
+    long lastAlsoUs_ = 0;  // when `also_` last ran
     std::atomic<int> looks_{0};
     std::mutex mutex_;
     std::condition_variable stopCv_;

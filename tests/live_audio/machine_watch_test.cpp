@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -138,51 +139,136 @@ TEST(StallWatchTest, AStallIsSeenOnItsProcessorAtItsTime) {
 
 // A thread of another process at the audio threads' priority, which the
 // stall watchers do not see, starts after the watch began and ends before it
-// stops: it is seen with the processor time it had, between its start and
-// its end.
-TEST(StallWatchTest, AnotherProcessAtTheAudioPriorityIsSeenWithItsTime) {
-    NeighbourWatch watch(g_processCpus);
-    int spun[2], done[2];
-    ASSERT_EQ(pipe(spun), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const long forked = SteadyUs();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {  // raises itself, spins for 45 ms of its own time and waits to be let go
+// stops. Run on a watched processor, it is seen with the processor time it
+// had on that processor, between its start and its end. Run on a processor
+// the watch does not watch, it is not counted, though it may run on a
+// watched one as well (it is let onto one after it ran).
+TEST(StallWatchTest, AnotherProcessAtTheAudioPriorityIsSeenWithItsTimeOnTheWatchedProcessors) {
+    std::vector<int> ours;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &g_processCpus)) ours.push_back(cpu);
+    cpu_set_t first, second, both;
+    CPU_ZERO(&first);
+    CPU_ZERO(&second);
+    CPU_SET(ours.front(), &first);
+    CPU_SET(ours.back(), &second);
+    CPU_OR(&both, &first, &second);
+    const struct {
+        const char* what;
+        const cpu_set_t* watched;
+        const cpu_set_t* runsOn;  // while it spins; then it may run on `both`
+        long seenMs;              // seen with this much or more; with none when 0
+    } cases[] = {
+        {"run on a watched processor", &g_processCpus, &g_processCpus, 45},
+        {"run on a processor the watch does not watch", &first, &second, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.seenMs == 0 && ours.size() < 2) continue;  // one processor: there is no other
+        NeighbourWatch watch(*c.watched);
+        int spun[2], done[2];
+        ASSERT_EQ(pipe(spun), 0);
+        ASSERT_EQ(pipe(done), 0);
+        const long forked = SteadyUs();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {  // raises itself, spins for 45 ms of its own time and waits to be let go
+            close(done[1]);
+            sched_param sp{};
+            sp.sched_priority = AudioPriority();
+            char ok = sched_setaffinity(0, sizeof(cpu_set_t), c.runsOn) == 0 &&
+                              sched_setscheduler(0, SCHED_RR, &sp) == 0
+                          ? 1
+                          : 0;
+            SpinForOwnTime(45);
+            if (c.seenMs == 0 && sched_setaffinity(0, sizeof both, &both) != 0) ok = 0;
+            if (write(spun[1], &ok, 1) != 1 || read(done[0], &ok, 1) < 0) _exit(1);
+            _exit(0);
+        }
+        char raised = 0;
+        const bool told = read(spun[0], &raised, 1) == 1;
+        // Two looks at the child while it waits (each takes some milliseconds,
+        // many more under a sanitizer), then it ends.
+        const int looked = watch.Looks();
+        for (int waited = 0; watch.Looks() < looked + 2 && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         close(done[1]);
+        waitpid(child, nullptr, 0);
+        const long ended = SteadyUs();
+        const std::vector<Hold> holds = watch.Holds();
+        for (int fd : {spun[0], spun[1], done[0]}) close(fd);
+        ASSERT_TRUE(told && raised) << "the other process could not get the audio threads' priority";
+        long heldUs = 0;
+        const std::string process = "(process " + std::to_string(child) + ",";
+        for (const Hold& h : holds) {
+            if (h.who.find(process) == std::string::npos) continue;
+            heldUs += h.heldUs;
+            EXPECT_EQ(h.kind, Hold::kNeighbour);
+            const bool watched = h.cpu >= 0 && CPU_ISSET(h.cpu, c.watched);
+            EXPECT_TRUE(watched) << "counted on processor " << h.cpu << ", which the watch does not watch";
+            EXPECT_GE(h.fromUs, forked - 10000) << "held before it started";
+            EXPECT_LE(h.fromUs, ended) << "held after it ended";
+        }
+        std::string seen;
+        for (const Hold& h : holds) seen += "\n  " + h.who + ": " + std::to_string(h.heldUs) + " us";
+        if (c.seenMs > 0) {
+            EXPECT_GE(heldUs, c.seenMs * 1000)
+                << "a thread of another process at the audio priority was not seen with its time; seen:" << seen;
+        } else {
+            EXPECT_EQ(heldUs, 0) << "time another process's thread ran on a processor not watched was counted; seen:"
+                                 << seen;
+        }
+    }
+}
+
+// A thread of the process at the audio threads' priority, pinned to one
+// processor, is seen among the process's own real-time threads with the
+// processor time it had there; the stall watchers, real-time threads of the
+// process too, are left out.
+TEST(StallWatchTest, TheProcesssOwnRealTimeThreadIsSeenOnItsProcessor) {
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &g_processCpus)) ++cpu;
+    StallWatch stalls(g_processCpus);
+    const std::vector<pid_t> watchers = stalls.Tids();
+    NeighbourWatch watch(g_processCpus, watchers);
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> raised{false}, spun{false}, release{false};
+    std::thread own([&] {
+        tid.store(static_cast<pid_t>(syscall(SYS_gettid)));
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
         sched_param sp{};
         sp.sched_priority = AudioPriority();
-        char ok = sched_setscheduler(0, SCHED_RR, &sp) == 0 ? 1 : 0;
+        raised.store(pthread_setschedparam(pthread_self(), SCHED_RR, &sp) == 0);
         SpinForOwnTime(45);
-        if (write(spun[1], &ok, 1) != 1 || read(done[0], &ok, 1) < 0) _exit(1);
-        _exit(0);
-    }
-    char raised = 0;
-    const bool told = read(spun[0], &raised, 1) == 1;
-    // Two looks at the child while it waits (each takes some milliseconds,
-    // many more under a sanitizer), then it ends.
+        spun.store(true);
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!spun.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const int looked = watch.Looks();
     for (int waited = 0; watch.Looks() < looked + 2 && waited < 10000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    close(done[1]);
-    waitpid(child, nullptr, 0);
-    const long ended = SteadyUs();
-    const std::vector<Hold> holds = watch.Holds();
-    for (int fd : {spun[0], spun[1], done[0]}) close(fd);
-    ASSERT_TRUE(told && raised) << "the other process could not get the audio threads' priority";
-    long heldUs = 0;
-    const std::string process = "(process " + std::to_string(child) + ",";
-    for (const Hold& h : holds) {
-        if (h.who.find(process) == std::string::npos) continue;
-        heldUs += h.heldUs;
-        EXPECT_EQ(h.cpu, -1);
-        EXPECT_GE(h.fromUs, forked - 10000) << "held before it started";
-        EXPECT_LE(h.fromUs, ended) << "held after it ended";
-    }
+    const std::vector<Hold> runs = watch.OwnRuns();
+    release.store(true);
+    own.join();
+    stalls.Stalls();
+    ASSERT_TRUE(raised.load()) << "the thread could not get the audio threads' priority";
+    const std::string thread = "(thread " + std::to_string(tid.load()) + " of the program,";
+    long ranUs = 0;
     std::string seen;
-    for (const Hold& h : holds) seen += "\n  " + h.who + ": " + std::to_string(h.heldUs) + " us";
-    EXPECT_GE(heldUs, 45000) << "a thread of another process at the audio priority was not seen with its time; "
-                                "seen:" << seen;
+    for (const Hold& r : runs) {
+        seen += "\n  " + r.who + ": " + std::to_string(r.heldUs) + " us on processor " + std::to_string(r.cpu);
+        EXPECT_EQ(r.kind, Hold::kOwn);
+        for (const pid_t w : watchers)
+            EXPECT_EQ(r.who.find("(thread " + std::to_string(w) + " "), std::string::npos)
+                << "a stall watcher counted among the program's threads: " << r.who;
+        if (r.who.find(thread) == std::string::npos) continue;
+        EXPECT_EQ(r.cpu, cpu) << "the thread's time counted on another processor than its own";
+        ranUs += r.heldUs;
+    }
+    EXPECT_GE(ranUs, 45000) << "the process's own real-time thread was not seen with its time; seen:" << seen;
 }
 
 }  // namespace

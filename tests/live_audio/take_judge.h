@@ -2,19 +2,35 @@
 // the span in which it happened and the time before it in which the program
 // had to do its part (a LateEvent): a buffer the program counted late, a gap
 // in the recording, an xrun the server reported. Everything the machine did
-// carries its time too (a Hold, tests/live_audio/machine_watch.h).
+// carries its time too (a Hold, tests/live_audio/machine_watch.h), and so
+// does what the program's own real-time threads ran on each processor.
 //
 // A late event is the machine's doing only when the machine held a
-// processor for `limitUs` or longer within the time the program had for it
-// (the stalls of one processor added up, or the processor time of other
-// processes' real-time threads): then the take is Explained and played
-// again. A late event with no such hold is the program's, whatever happened
+// processor for `limitUs` or longer within the time the program had for it:
+// the stalls of one processor and the time other processes' real-time
+// threads ran on it, added up for that processor alone (never across
+// processors); a thread's time between two looks is spread evenly over
+// them, and only the part that falls in the window counts. The take is then
+// Explained and played again. So is a late event whose window begins inside
+// a stall long enough to explain it, or within the event's own deadline
+// after the stall's end: the program catching up after the stall.
+// A late event with no such hold is the program's, whatever happened
 // elsewhere in the take: ProgramLate, naming its time and the nearest stall.
 // A server xrun forgives nothing by itself: the server's threads run below
 // the program's, so an xrun with no stall at its time is the program's too.
-// A take with stalls and nothing late in it is Clean, and judged by what was
-// recorded. Where the stall watchers lack real-time priority, a stall may be
-// the program's own and nothing is forgiven (Unforgiven).
+//
+// A stall the program caused forgives nothing: one on a processor where
+// the program's own real-time threads ran most of the kernel's real-time
+// period before it (the kernel then throttles every real-time thread there,
+// the stall watchers too), or, at the watchers' own priority, for half the
+// stall or more during it (below it they cannot run then). A take
+// with such a stall is ProgramLate, late events or not, and so is one in
+// which the program's real-time threads ran most of a real-time period on a
+// processor, throttled or not: that is a fault of the program, which the
+// kernel throttles or not by where the period's boundaries fall. A take with stalls of the machine and nothing late in it is
+// Clean, and judged by what was recorded. Where the stall watchers lack
+// real-time priority, a stall may be the program's own and nothing is
+// forgiven (Unforgiven).
 //
 // JudgeTakes plays takes until one is judged: a clean one, or one whose
 // fault is the program's. When every take played had its late events
@@ -23,11 +39,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -49,6 +67,10 @@ struct Take {
     long startUs = 0;  // the device opened
     std::vector<LateEvent> late;
     std::vector<Hold> holds;  // stalls and other processes' real-time threads
+    std::vector<Hold> ownRuns;  // what the program's own real-time threads ran, by processor
+    long rtPeriodUs = 1000000;  // the kernel's real-time period and the time real-time threads may run in it
+    long rtRuntimeUs = 950000;
+    int watcherPriority = 99;   // the stall watchers' real-time priority
     bool watchersRealTime = true;
     std::string watchersWhy;  // why not, when the stall watchers lacked real-time priority
     std::string serverSaid;   // the server's log lines naming a client late
@@ -85,28 +107,38 @@ inline std::string At(long us, long startUs) {
 }
 
 inline std::string Describe(const Hold& h, long startUs) {
-    if (h.cpu >= 0) return "processor " + std::to_string(h.cpu) + " stalled " + Ms(h.heldUs) + " at " + At(h.fromUs, startUs);
-    return h.who + " ran " + Ms(h.heldUs) + " between " + At(h.fromUs, startUs) + " and " + At(h.toUs, startUs);
+    if (h.kind == Hold::kStall)
+        return "processor " + std::to_string(h.cpu) + " stalled " + Ms(h.heldUs) + " at " + At(h.fromUs, startUs);
+    return h.who + " ran " + Ms(h.heldUs) + " on processor " + std::to_string(h.cpu) + " between " +
+           At(h.fromUs, startUs) + " and " + At(h.toUs, startUs);
 }
 
 inline long Overlap(long aFrom, long aTo, long bFrom, long bTo) {
     return std::max(0L, std::min(aTo, bTo) - std::max(aFrom, bFrom));
 }
 
+// The part of a hold that falls within [fromUs, toUs]: its time spread
+// evenly over its span (a stall's is the whole span).
+inline long Share(const Hold& h, long fromUs, long toUs) {
+    const long overlap = Overlap(h.fromUs, h.toUs, fromUs, toUs);
+    if (overlap == 0) return 0;
+    const long span = h.toUs - h.fromUs;
+    return std::min(overlap, h.heldUs * overlap / span);
+}
+
 // How long the machine held a processor within [fromUs, toUs]: the most
-// that the stalls of one processor add up to, or the processor time of
-// other processes' real-time threads, whichever is more; and the hold that
-// gave the most of it.
+// that the holds of one processor add up to; and the hold that gave the
+// most of it.
 struct Held {
     long us = 0;
     const Hold* most = nullptr;
 };
 inline Held HeldWithin(const std::vector<Hold>& holds, long fromUs, long toUs) {
-    std::map<int, long> byCpu;  // -1: other processes' threads
+    std::map<int, long> byCpu;
     Held held;
     long mostUs = 0;
     for (const Hold& h : holds) {
-        const long part = std::min(h.heldUs, Overlap(h.fromUs, h.toUs, fromUs, toUs));
+        const long part = Share(h, fromUs, toUs);
         if (part == 0) continue;
         held.us = std::max(held.us, byCpu[h.cpu] += part);
         if (part > mostUs) {
@@ -115,6 +147,58 @@ inline Held HeldWithin(const std::vector<Hold>& holds, long fromUs, long toUs) {
         }
     }
     return held;
+}
+
+// How long the program's own real-time threads (of `priority` or above)
+// ran on `cpu` within [fromUs, toUs].
+inline long RanOn(const std::vector<Hold>& runs, int cpu, long fromUs, long toUs, int priority = 0) {
+    long ran = 0;
+    for (const Hold& r : runs)
+        if (r.cpu == cpu && r.priority >= priority) ran += Share(r, fromUs, toUs);
+    return ran;
+}
+
+// The most the program's own real-time threads ran on one processor within
+// a span of the kernel's real-time period, and where.
+struct OwnLoad {
+    int cpu = -1;
+    long fromUs = 0;
+    long toUs = 0;
+    long ranUs = 0;
+};
+inline OwnLoad HeaviestOwnLoad(const Take& take) {
+    OwnLoad most;
+    std::set<std::pair<int, long>> ends;  // spans ending where a run ends, or starting where one starts
+    for (const Hold& r : take.ownRuns) {
+        ends.insert({r.cpu, r.toUs});
+        ends.insert({r.cpu, r.fromUs + take.rtPeriodUs});
+    }
+    for (const auto& [cpu, to] : ends) {
+        const long ran = RanOn(take.ownRuns, cpu, to - take.rtPeriodUs, to);
+        if (ran > most.ranUs) most = {cpu, to - take.rtPeriodUs, to, ran};
+    }
+    return most;
+}
+
+// Why a stall is the program's own doing, or "" when it is the machine's.
+inline std::string ProgramsStall(const Take& take, const Hold& stall) {
+    const long before = RanOn(take.ownRuns, stall.cpu, stall.fromUs - take.rtPeriodUs, stall.fromUs);
+    if (before * 2 > take.rtPeriodUs)
+        return Describe(stall, take.startUs) + " after the program's own real-time threads ran " + Ms(before) +
+               " of the " + Ms(take.rtPeriodUs) + " before it there: the kernel lets real-time threads run " +
+               Ms(take.rtRuntimeUs) + " of each " + Ms(take.rtPeriodUs) +
+               " on a processor and then throttles them all, the stall watchers too (RT throttling), so a stall "
+               "there is the program's own";
+    // Below the watcher's priority, a thread of the program cannot run while
+    // the watcher waits for its processor: what /proc gives between two looks
+    // only seems to fall into the stall. A thread at the watcher's priority
+    // can, and holds it off.
+    const long during = RanOn(take.ownRuns, stall.cpu, stall.fromUs, stall.toUs, take.watcherPriority);
+    if (during * 2 >= stall.heldUs)
+        return "the program's own real-time threads at the stall watchers' priority ran " + Ms(during) +
+               " on processor " + std::to_string(stall.cpu) + " while it stalled, and held the watcher off: " +
+               Describe(stall, take.startUs);
+    return "";
 }
 
 // The hold of 1 ms or more nearest to [fromUs, toUs], or none.
@@ -159,9 +243,9 @@ inline std::pair<long, long> ExplainingSpan(const LateEvent& e) {
 
 inline Judgement JudgeTake(const Take& take, long limitUs) {
     using namespace take_judge;
-    if (take.late.empty()) return {Verdict::Clean, ""};
     const std::string said = take.serverSaid.empty() ? "" : "\nthe server said:\n" + take.serverSaid;
     if (!take.watchersRealTime) {
+        if (take.late.empty()) return {Verdict::Clean, ""};
         std::string what;
         for (const LateEvent& e : take.late) what += "; " + e.what + " at " + At(e.toUs, take.startUs);
         return {Verdict::Unforgiven, "nothing late is forgiven as the machine's doing: " + take.watchersWhy +
@@ -169,27 +253,90 @@ inline Judgement JudgeTake(const Take& take, long limitUs) {
     }
     std::vector<LateEvent> late = take.late;
     std::stable_sort(late.begin(), late.end(), [](const LateEvent& a, const LateEvent& b) { return a.toUs < b.toUs; });
+
+    // The stalls the program caused forgive nothing, and fail the take.
+    std::vector<Hold> machine;
+    std::string programs;
+    for (const Hold& h : take.holds) {
+        const std::string why = h.kind == Hold::kStall ? ProgramsStall(take, h) : "";
+        if (why.empty()) machine.push_back(h);
+        else if (programs.empty()) programs = why;
+    }
+    // So do the program's threads running most of the real-time period on
+    // a processor, which is what the kernel throttles, whether or not it
+    // did so in the take.
+    const OwnLoad load = HeaviestOwnLoad(take);
+    if (programs.empty() && load.ranUs * 2 > take.rtPeriodUs)
+        programs = "the program's own real-time threads ran " + Ms(load.ranUs) + " of the " + Ms(take.rtPeriodUs) +
+                   " from " + At(load.fromUs, take.startUs) + " on processor " + std::to_string(load.cpu) +
+                   ", where the kernel lets real-time threads run " + Ms(take.rtRuntimeUs) + " of each " +
+                   Ms(take.rtPeriodUs) + " and then throttles them all (RT throttling)";
+    if (!programs.empty()) {
+        const std::string first = late.empty() ? "" : late.front().what + " at " + At(late.front().toUs, take.startUs) + ", and ";
+        return {Verdict::ProgramLate, "the program was late: " + first + programs + said + Seen(take, late)};
+    }
+    if (late.empty()) return {Verdict::Clean, ""};
+
     std::string explained;
     for (const LateEvent& e : late) {
         const auto [from, to] = ExplainingSpan(e);
-        const Held held = HeldWithin(take.holds, from, to);
-        if (held.us < limitUs) {
-            std::string nearest = "no stall of the machine in the take (of 1 ms or more)";
-            if (const Hold* n = Nearest(take.holds, from, to)) {
-                nearest = "the nearest: " + Describe(*n, take.startUs);
-                if (n->toUs < from) nearest += ", " + Ms(from - n->toUs) + " before that";
-                else if (n->fromUs > to) nearest += ", " + Ms(n->fromUs - to) + " after it";
-            }
-            return {Verdict::ProgramLate, "the program was late: " + e.what + " at " + At(e.toUs, take.startUs) +
-                                              ", and the machine held no processor for " + Ms(limitUs) +
-                                              " or more in the " + Ms(e.windowUs) + " before it (held " +
-                                              Ms(held.us) + "; " + nearest + ")" + said + Seen(take, late)};
+        const Held held = HeldWithin(machine, from, to);
+        if (held.us >= limitUs) {
+            explained += (explained.empty() ? "" : "; ") + e.what + " at " + At(e.toUs, take.startUs) + ", after " +
+                         Describe(*held.most, take.startUs);
+            continue;
         }
-        explained += (explained.empty() ? "" : "; ") + e.what + " at " + At(e.toUs, take.startUs) + ", after " +
-                     Describe(*held.most, take.startUs);
+        // The aftermath of a stall long enough to explain a late event: the
+        // event's window begins inside it or within the event's deadline
+        // after its end.
+        const long windowStart = e.fromUs - e.windowUs;
+        const Hold* before = nullptr;
+        for (const Hold& h : machine)
+            if (h.kind == Hold::kStall && h.heldUs >= limitUs && h.fromUs <= windowStart &&
+                windowStart <= h.toUs + e.windowUs && (before == nullptr || h.toUs > before->toUs))
+                before = &h;
+        if (before != nullptr) {
+            explained += (explained.empty() ? "" : "; ") + e.what + " at " + At(e.toUs, take.startUs) +
+                         ", in the aftermath of " + Describe(*before, take.startUs) + " (its window began " +
+                         Ms(windowStart - before->toUs) + " after the stall ended)";
+            continue;
+        }
+        std::string nearest = "no stall of the machine in the take (of 1 ms or more)";
+        if (const Hold* n = Nearest(machine, from, to)) {
+            nearest = "the nearest: " + Describe(*n, take.startUs);
+            if (n->toUs < from) nearest += ", " + Ms(from - n->toUs) + " before that";
+            else if (n->fromUs > to) nearest += ", " + Ms(n->fromUs - to) + " after it";
+        }
+        return {Verdict::ProgramLate, "the program was late: " + e.what + " at " + At(e.toUs, take.startUs) +
+                                          ", and the machine held no processor for " + Ms(limitUs) +
+                                          " or more in the " + Ms(e.windowUs) + " before it (held " + Ms(held.us) +
+                                          "; " + nearest + ")" + said + Seen(take, late)};
     }
     return {Verdict::Explained, std::to_string(take.late.size()) + " late, each after a hold of the machine: " +
                                     explained};
+}
+
+// Which client a line of the server's log names, in words: the program's
+// client (named `program` on the server) or the test's recorder (`recorder`),
+// which the server runs after the program's client in each period, since it
+// takes the program's output: it waits on the program, and is named late
+// when the program is.
+inline std::string ServerLineClient(const std::string& line, const std::string& program, const std::string& recorder) {
+    const auto names = [&line](const std::string& name) {
+        for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+            const size_t end = at + name.size();
+            const bool startsWord = at == 0 || !std::isalnum(static_cast<unsigned char>(line[at - 1]));
+            const bool endsWord = end == line.size() || !std::isalnum(static_cast<unsigned char>(line[end]));
+            if (startsWord && endsWord) return true;
+        }
+        return false;
+    };
+    if (!program.empty() && names(program)) return "the client named is the program's (" + program + ")";
+    if (!recorder.empty() && names(recorder))
+        return "the client named is the test's recorder (" + recorder +
+               "), which the server runs after the program's client in each period and which waits on it: it is "
+               "late when the program is";
+    return "the client named is neither the program's nor the test's recorder";
 }
 
 // What came of playing takes until one was judged: the recording of a clean

@@ -19,8 +19,13 @@ constexpr long kLimitUs = 9000;
 long Ms(long ms) { return kStartUs + ms * 1000; }
 
 Hold Stall(int cpu, long fromMs, long lengthMs) { return {Ms(fromMs), Ms(fromMs + lengthMs), lengthMs * 1000, cpu, ""}; }
-Hold Neighbour(long fromMs, long toMs, long heldMs) {
-    return {Ms(fromMs), Ms(toMs), heldMs * 1000, -1, "jackd (process 77, priority 95)"};
+// Another process's real-time thread that ran `heldMs` on `cpu` between two
+// looks; one of the program's own, likewise.
+Hold Neighbour(int cpu, long fromMs, long toMs, long heldMs) {
+    return {Ms(fromMs), Ms(toMs), heldMs * 1000, cpu, "jackd (process 77, priority 95)", Hold::kNeighbour};
+}
+Hold Own(int cpu, long fromMs, long toMs, long ranMs, int priority = 89) {
+    return {Ms(fromMs), Ms(toMs), ranMs * 1000, cpu, "pump (thread 12 of the program)", Hold::kOwn, priority};
 }
 LateEvent Late(const char* what, long atMs, long windowMs) { return {what, Ms(atMs), Ms(atMs), windowMs * 1000}; }
 
@@ -67,10 +72,30 @@ TEST(TakeJudgeTest, OnlyAHoldOfTheMachineBeforeALateEventExplainsIt) {
          Verdict::Explained, ""},
         {"a gap in the recording with no stall", {Late("the recording departs from the tone", 1200, 70)},
          {Stall(0, 1300, 30)}, Verdict::ProgramLate, "after it"},
-        {"another process's real-time thread in the time it had", {half}, {Neighbour(460, 500, 20)},
-         Verdict::Explained, "after jackd (process 77, priority 95) ran 20 ms between 0.460 s and 0.500 s"},
-        {"another process's real-time thread elsewhere", {half}, {Neighbour(100, 200, 90)}, Verdict::ProgramLate,
+        {"another process's real-time thread in the time it had", {half}, {Neighbour(0, 460, 500, 20)},
+         Verdict::Explained, "after jackd (process 77, priority 95) ran 20 ms on processor 0 between 0.460 s and 0.500 s"},
+        {"another process's real-time thread elsewhere", {half}, {Neighbour(0, 100, 200, 90)}, Verdict::ProgramLate,
          "jackd (process 77, priority 95) ran 90 ms"},
+        // Another process's thread's time between two looks is spread over
+        // them: of 12 ms in 586 ms, 1 ms falls in the 52 ms window.
+        {"another process's real-time thread's time spread over the looks", {half}, {Neighbour(4, 181, 767, 12)},
+         Verdict::ProgramLate, "held 1 ms"},
+        {"other processes' threads on two processors, which do not add", {half},
+         {Neighbour(4, 460, 500, 6), Neighbour(5, 460, 500, 6)}, Verdict::ProgramLate, "held 6 ms"},
+        {"another process's thread and a stall of one processor, which add", {half},
+         {Stall(4, 470, 5), Neighbour(4, 460, 500, 5)}, Verdict::Explained, ""},
+        // The program catching up after a stall: the late event's window
+        // begins inside the stall or within its deadline after the stall.
+        {"a late buffer in the aftermath of a stall",
+         {Late("a half of the buffer played before it was written", 119, 10),
+          Late("a half of the buffer played before it was written", 128, 10)},
+         {Stall(4, 102, 10), Stall(5, 110, 9)}, Verdict::Explained,
+         "at 0.128 s, in the aftermath of processor 5 stalled 9 ms at 0.110 s"},
+        {"a late buffer past the aftermath of a stall", {Late("a half of the buffer played before it was written", 150, 10)},
+         {Stall(4, 102, 10), Stall(5, 110, 9)}, Verdict::ProgramLate, "at 0.150 s"},
+        {"a late buffer after a stall too short to explain it",
+         {Late("a half of the buffer played before it was written", 125, 10)}, {Stall(4, 110, 8)},
+         Verdict::ProgramLate, "held 4 ms"},
         {"every late buffer explained", {half, Late("a period of the server found the pump's queue short", 900, 49)},
          {Stall(0, 470, 20), Stall(1, 880, 15)}, Verdict::Explained, "2 late, each after a hold of the machine"},
         {"one late buffer explained, a later one not",
@@ -94,6 +119,85 @@ TEST(TakeJudgeTest, OnlyAHoldOfTheMachineBeforeALateEventExplainsIt) {
         if (!c.late.empty()) {
             EXPECT_NE(notRaised.why.find(take.watchersWhy), std::string::npos) << notRaised.why;
         }
+    }
+}
+
+// A stall of a processor on which the program's own real-time threads ran
+// most of the kernel's real-time period before it (the kernel throttles
+// them there), or half the stall or more during it, is the program's: it
+// explains nothing, and the take is the program's fault, late events or
+// not. The program's threads elsewhere, or running little, leave a stall
+// the machine's.
+TEST(TakeJudgeTest, AStallTheProgramCausedForgivesNothing) {
+    const LateEvent half = Late("a half of the buffer played before it was written", 990, 50);
+    const struct {
+        const char* what;
+        std::vector<LateEvent> late;
+        std::vector<Hold> holds;
+        std::vector<Hold> own;
+        Verdict verdict;
+        const char* says;
+    } cases[] = {
+        {"throttled after the program's threads ran most of the second there", {half}, {Stall(4, 955, 50)},
+         {Own(4, 0, 950, 940)}, Verdict::ProgramLate,
+         "the program was late: a half of the buffer played before it was written at 0.990 s, and processor 4 "
+         "stalled 50 ms at 0.955 s after the program's own real-time threads ran 940 ms of the 1000 ms before it "
+         "there: the kernel lets real-time threads run 950 ms of each 1000 ms on a processor and then throttles "
+         "them all, the stall watchers too (RT throttling), so a stall there is the program's own"},
+        {"throttled, with nothing late", {}, {Stall(4, 955, 50)}, {Own(4, 0, 950, 940)}, Verdict::ProgramLate,
+         "the program was late: processor 4 stalled 50 ms at 0.955 s after the program's own real-time threads ran "
+         "940 ms"},
+        {"the program's threads ran most of the second, but not on the stalled processor", {half},
+         {Stall(4, 955, 50)}, {Own(5, 0, 950, 450), Own(4, 0, 950, 100)}, Verdict::Explained,
+         "after processor 4 stalled 50 ms at 0.955 s"},
+        {"the program's threads ran a little of the second there", {half}, {Stall(4, 955, 50)},
+         {Own(4, 0, 950, 300)}, Verdict::Explained, ""},
+        {"the program's threads ran most of a second there, with no stall and nothing late", {}, {},
+         {Own(4, 100, 1100, 600)}, Verdict::ProgramLate,
+         "the program was late: the program's own real-time threads ran 600 ms of the 1000 ms from 0.100 s on "
+         "processor 4, where the kernel lets real-time threads run 950 ms of each 1000 ms and then throttles them "
+         "all (RT throttling)"},
+        {"the program's threads ran half a second on each of two processors", {}, {},
+         {Own(4, 100, 1100, 450), Own(5, 100, 1100, 450)}, Verdict::Clean, ""},
+        {"the program's threads at the watchers' priority ran during the stall", {half}, {Stall(4, 960, 40)},
+         {Own(4, 960, 1000, 35, 99)}, Verdict::ProgramLate, "priority ran 35 ms on processor 4 while it stalled"},
+        // As /proc gives it between two looks, a thread below the watchers
+        // seems to run during a stall; it cannot have.
+        {"the program's threads below the watchers' priority between two looks around the stall", {half},
+         {Stall(4, 960, 40)}, {Own(4, 960, 1000, 35)}, Verdict::Explained, ""},
+        {"the program's threads at the watchers' priority ran a little around the stall", {half},
+         {Stall(4, 960, 20)}, {Own(4, 900, 1100, 10, 99)}, Verdict::Explained, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Take take = MakeTake(c.late, c.holds);
+        take.ownRuns = c.own;
+        const Judgement judged = JudgeTake(take, kLimitUs);
+        EXPECT_EQ(judged.verdict, c.verdict) << judged.why;
+        EXPECT_NE(judged.why.find(c.says), std::string::npos) << judged.why;
+    }
+}
+
+// A line of the server's log that names a client late says which client
+// that is; the recorder's, that it waits on the program.
+TEST(TakeJudgeTest, TheServersLineSaysWhichClientItNames) {
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"JackEngine::XRun: client = mcout42 was not finished, state = Triggered",
+         "the client named is the program's (mcout42)"},
+        {"JackEngine::XRun: client = mcrec42 was not finished, state = Triggered",
+         "the client named is the test's recorder (mcrec42), which the server runs after the program's client in "
+         "each period and which waits on it: it is late when the program is"},
+        {"JackEngine::XRun: client mcrec42 finished after current callback", "the test's recorder (mcrec42)"},
+        {"JackEngine::XRun: client = mcrec421 was not finished, state = Triggered",
+         "the client named is neither the program's nor the test's recorder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string who = ServerLineClient(c.line, "mcout42", "mcrec42");
+        EXPECT_NE(who.find(c.says), std::string::npos) << who;
     }
 }
 
