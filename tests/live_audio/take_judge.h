@@ -26,8 +26,9 @@
 // stall or more during it (below it they cannot run then). A take
 // with such a stall is ProgramLate, late events or not, and so is one in
 // which the program's real-time threads ran most of a real-time period on a
-// processor, throttled or not: that is a fault of the program, which the
-// kernel throttles or not by where the period's boundaries fall. A take with stalls of the machine and nothing late in it is
+// processor, or one of them most of a period wherever it ran, throttled or
+// not: that is a fault of the program, which the kernel throttles or not by
+// where the period's boundaries fall and where the thread runs. A take with stalls of the machine and nothing late in it is
 // Clean, and judged by what was recorded. Where the stall watchers lack
 // real-time priority, a stall may be the program's own and nothing is
 // forgiven (Unforgiven).
@@ -158,24 +159,37 @@ inline long RanOn(const std::vector<Hold>& runs, int cpu, long fromUs, long toUs
     return ran;
 }
 
-// The most the program's own real-time threads ran on one processor within
-// a span of the kernel's real-time period, and where.
+// The most the program's own real-time threads ran within a span of the
+// kernel's real-time period: on one processor, all of them (`who` empty),
+// or one thread, wherever it ran (a thread that moves between processors
+// as others preempt it runs its time on neither alone).
 struct OwnLoad {
     int cpu = -1;
+    std::string who;
     long fromUs = 0;
     long toUs = 0;
     long ranUs = 0;
 };
 inline OwnLoad HeaviestOwnLoad(const Take& take) {
     OwnLoad most;
-    std::set<std::pair<int, long>> ends;  // spans ending where a run ends, or starting where one starts
+    // Spans ending where a run ends, or starting where one starts.
+    std::set<std::pair<int, long>> cpuEnds;
+    std::set<std::pair<std::string, long>> threadEnds;
     for (const Hold& r : take.ownRuns) {
-        ends.insert({r.cpu, r.toUs});
-        ends.insert({r.cpu, r.fromUs + take.rtPeriodUs});
+        for (const long to : {r.toUs, r.fromUs + take.rtPeriodUs}) {
+            cpuEnds.insert({r.cpu, to});
+            threadEnds.insert({r.who, to});
+        }
     }
-    for (const auto& [cpu, to] : ends) {
+    for (const auto& [cpu, to] : cpuEnds) {
         const long ran = RanOn(take.ownRuns, cpu, to - take.rtPeriodUs, to);
-        if (ran > most.ranUs) most = {cpu, to - take.rtPeriodUs, to, ran};
+        if (ran > most.ranUs) most = {cpu, "", to - take.rtPeriodUs, to, ran};
+    }
+    for (const auto& [who, to] : threadEnds) {
+        long ran = 0;
+        for (const Hold& r : take.ownRuns)
+            if (r.who == who) ran += Share(r, to - take.rtPeriodUs, to);
+        if (ran > most.ranUs) most = {-1, who, to - take.rtPeriodUs, to, ran};
     }
     return most;
 }
@@ -267,10 +281,12 @@ inline Judgement JudgeTake(const Take& take, long limitUs) {
     // did so in the take.
     const OwnLoad load = HeaviestOwnLoad(take);
     if (programs.empty() && load.ranUs * 2 > take.rtPeriodUs)
-        programs = "the program's own real-time threads ran " + Ms(load.ranUs) + " of the " + Ms(take.rtPeriodUs) +
-                   " from " + At(load.fromUs, take.startUs) + " on processor " + std::to_string(load.cpu) +
+        programs = (load.who.empty() ? "the program's own real-time threads" : "the program's own real-time thread " + load.who) +
+                   " ran " + Ms(load.ranUs) + " of the " + Ms(take.rtPeriodUs) + " from " +
+                   At(load.fromUs, take.startUs) +
+                   (load.who.empty() ? " on processor " + std::to_string(load.cpu) : "") +
                    ", where the kernel lets real-time threads run " + Ms(take.rtRuntimeUs) + " of each " +
-                   Ms(take.rtPeriodUs) + " and then throttles them all (RT throttling)";
+                   Ms(take.rtPeriodUs) + " on a processor and then throttles them all (RT throttling)";
     if (!programs.empty()) {
         const std::string first = late.empty() ? "" : late.front().what + " at " + At(late.front().toUs, take.startUs) + ", and ";
         return {Verdict::ProgramLate, "the program was late: " + first + programs + said + Seen(take, late)};

@@ -24,8 +24,9 @@ Hold Stall(int cpu, long fromMs, long lengthMs) { return {Ms(fromMs), Ms(fromMs 
 Hold Neighbour(int cpu, long fromMs, long toMs, long heldMs) {
     return {Ms(fromMs), Ms(toMs), heldMs * 1000, cpu, "jackd (process 77, priority 95)", Hold::kNeighbour};
 }
-Hold Own(int cpu, long fromMs, long toMs, long ranMs, int priority = 89) {
-    return {Ms(fromMs), Ms(toMs), ranMs * 1000, cpu, "pump (thread 12 of the program)", Hold::kOwn, priority};
+Hold Own(int cpu, long fromMs, long toMs, long ranMs, int priority = 89, int thread = 12) {
+    return {Ms(fromMs), Ms(toMs), ranMs * 1000, cpu, "pump (thread " + std::to_string(thread) + " of the program)",
+            Hold::kOwn, priority};
 }
 LateEvent Late(const char* what, long atMs, long windowMs) { return {what, Ms(atMs), Ms(atMs), windowMs * 1000}; }
 
@@ -148,17 +149,21 @@ TEST(TakeJudgeTest, AStallTheProgramCausedForgivesNothing) {
          "the program was late: processor 4 stalled 50 ms at 0.955 s after the program's own real-time threads ran "
          "940 ms"},
         {"the program's threads ran most of the second, but not on the stalled processor", {half},
-         {Stall(4, 955, 50)}, {Own(5, 0, 950, 450), Own(4, 0, 950, 100)}, Verdict::Explained,
+         {Stall(4, 955, 50)}, {Own(5, 0, 950, 450, 89, 12), Own(4, 0, 950, 100, 89, 13)}, Verdict::Explained,
          "after processor 4 stalled 50 ms at 0.955 s"},
         {"the program's threads ran a little of the second there", {half}, {Stall(4, 955, 50)},
          {Own(4, 0, 950, 300)}, Verdict::Explained, ""},
         {"the program's threads ran most of a second there, with no stall and nothing late", {}, {},
          {Own(4, 100, 1100, 600)}, Verdict::ProgramLate,
          "the program was late: the program's own real-time threads ran 600 ms of the 1000 ms from 0.100 s on "
-         "processor 4, where the kernel lets real-time threads run 950 ms of each 1000 ms and then throttles them "
-         "all (RT throttling)"},
-        {"the program's threads ran half a second on each of two processors", {}, {},
-         {Own(4, 100, 1100, 450), Own(5, 100, 1100, 450)}, Verdict::Clean, ""},
+         "processor 4, where the kernel lets real-time threads run 950 ms of each 1000 ms on a processor and then "
+         "throttles them all (RT throttling)"},
+        {"two threads of the program ran almost half a second each on two processors", {}, {},
+         {Own(4, 100, 1100, 450, 89, 12), Own(5, 100, 1100, 450, 89, 13)}, Verdict::Clean, ""},
+        {"a thread of the program ran most of a second, moving between two processors", {}, {},
+         {Own(4, 100, 400, 200), Own(5, 400, 700, 200), Own(4, 700, 1100, 250)}, Verdict::ProgramLate,
+         "the program was late: the program's own real-time thread pump (thread 12 of the program) ran 650 ms of "
+         "the 1000 ms from 0.100 s, where the kernel"},
         {"the program's threads at the watchers' priority ran during the stall", {half}, {Stall(4, 960, 40)},
          {Own(4, 960, 1000, 35, 99)}, Verdict::ProgramLate, "priority ran 35 ms on processor 4 while it stalled"},
         // As /proc gives it between two looks, a thread below the watchers
