@@ -249,9 +249,12 @@ protected:
         std::fprintf(stderr,
                      "live output takes: %d judged by their recording, %d explained by the machine and played "
                      "again, %d judged the program's fault; %d tests skipped as explained in every take; the "
-                     "program's real-time threads ran at most %ld ms of a second on one processor (%d)\n",
+                     "program's real-time threads ran at most %ld ms of a second (%s)\n",
                      g_takesClean, g_takesExplained, g_takesProgramLate, g_testsSkipped,
-                     (g_heaviestOwnLoad.ranUs + 500) / 1000, g_heaviestOwnLoad.cpu);
+                     (g_heaviestOwnLoad.ranUs + 500) / 1000,
+                     (g_heaviestOwnLoad.who.empty() ? "on processor " + std::to_string(g_heaviestOwnLoad.cpu)
+                                                    : "one thread, " + g_heaviestOwnLoad.who)
+                         .c_str());
         if (g_recorder == nullptr) return;
         SetAudioStreamOpenedHook(nullptr);  // later suites of this process play without a recorder
         jack_client_close(g_recorder->client);
