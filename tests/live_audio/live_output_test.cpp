@@ -485,7 +485,8 @@ protected:
         const size_t xruns = std::min(static_cast<size_t>(g_recorder->xruns.load()), Recorder::kMaxXruns);
         for (size_t i = xrunsBefore; i < xruns; ++i) {
             const long at = g_recorder->xrunUs[i].load();
-            if (at - kPeriodUs <= closedUs && at >= take.startUs) take.late.push_back({"the server reported an xrun", at - kPeriodUs, at, kPeriodUs});
+            if (at - kPeriodUs <= closedUs && at >= take.startUs)
+                take.late.push_back({"the server reported an xrun", at - kPeriodUs, at, kPeriodUs});
         }
 
         // Each gap in the recording: the period that recorded its first frame,

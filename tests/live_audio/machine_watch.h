@@ -276,8 +276,10 @@ inline std::map<pid_t, RealTimeThread> RealTimeThreads(const cpu_set_t& cpus, co
             t.cpu = static_cast<int>(f[39 - 3]);
             t.own = own;
             t.priority = static_cast<int>(priority);
-            t.who = stat.substr(open + 1, close - open - 1) + " (" + (own ? "thread " + std::to_string(tid) + " of the program" : "process " + std::to_string(pid)) +
-                    ", priority " + std::to_string(priority) + ")";
+            const std::string whose =
+                own ? "thread " + std::to_string(tid) + " of the program" : "process " + std::to_string(pid);
+            t.who = stat.substr(open + 1, close - open - 1) + " (" + whose + ", priority " +
+                    std::to_string(priority) + ")";
             found[tid] = t;
         }
         ::closedir(tasks);

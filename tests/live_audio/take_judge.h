@@ -23,15 +23,15 @@
 // the program's own real-time threads ran most of the kernel's real-time
 // period before it (the kernel then throttles every real-time thread there,
 // the stall watchers too), or, at the watchers' own priority, for half the
-// stall or more during it (below it they cannot run then). A take
-// with such a stall is ProgramLate, late events or not, and so is one in
-// which the program's real-time threads ran most of a real-time period on a
+// stall or more during it (below it they cannot run then). A take with such
+// a stall is ProgramLate, late events or not, and so is one in which the
+// program's real-time threads ran most of a real-time period on a
 // processor, or one of them most of a period wherever it ran, throttled or
 // not: that is a fault of the program, which the kernel throttles or not by
-// where the period's boundaries fall and where the thread runs. A take with stalls of the machine and nothing late in it is
-// Clean, and judged by what was recorded. Where the stall watchers lack
-// real-time priority, a stall may be the program's own and nothing is
-// forgiven (Unforgiven).
+// where the period's boundaries fall and where the thread runs. A take with
+// stalls of the machine and nothing late in it is Clean, and judged by what
+// was recorded. Where the stall watchers lack real-time priority, a stall
+// may be the program's own and nothing is forgiven (Unforgiven).
 //
 // JudgeTakes plays takes until one is judged: a clean one, or one whose
 // fault is the program's. When every take played had its late events
@@ -281,14 +281,16 @@ inline Judgement JudgeTake(const Take& take, long limitUs) {
     // did so in the take.
     const OwnLoad load = HeaviestOwnLoad(take);
     if (programs.empty() && load.ranUs * 2 > take.rtPeriodUs)
-        programs = (load.who.empty() ? "the program's own real-time threads" : "the program's own real-time thread " + load.who) +
+        programs = (load.who.empty() ? "the program's own real-time threads"
+                                     : "the program's own real-time thread " + load.who) +
                    " ran " + Ms(load.ranUs) + " of the " + Ms(take.rtPeriodUs) + " from " +
                    At(load.fromUs, take.startUs) +
                    (load.who.empty() ? " on processor " + std::to_string(load.cpu) : "") +
                    ", where the kernel lets real-time threads run " + Ms(take.rtRuntimeUs) + " of each " +
                    Ms(take.rtPeriodUs) + " on a processor and then throttles them all (RT throttling)";
     if (!programs.empty()) {
-        const std::string first = late.empty() ? "" : late.front().what + " at " + At(late.front().toUs, take.startUs) + ", and ";
+        const std::string first =
+            late.empty() ? "" : late.front().what + " at " + At(late.front().toUs, take.startUs) + ", and ";
         return {Verdict::ProgramLate, "the program was late: " + first + programs + said + Seen(take, late)};
     }
     if (late.empty()) return {Verdict::Clean, ""};
@@ -313,8 +315,10 @@ inline Judgement JudgeTake(const Take& take, long limitUs) {
                 before = &h;
         if (before != nullptr) {
             explained += (explained.empty() ? "" : "; ") + e.what + " at " + At(e.toUs, take.startUs) +
-                         ", in the aftermath of " + Describe(*before, take.startUs) + " (its window began " +
-                         Ms(windowStart - before->toUs) + " after the stall ended)";
+                         ", in the aftermath of " + Describe(*before, take.startUs) +
+                         (windowStart <= before->toUs ? " (its window began in the stall)"
+                                                      : " (its window began " + Ms(windowStart - before->toUs) +
+                                                            " after the stall ended)");
             continue;
         }
         std::string nearest = "no stall of the machine in the take (of 1 ms or more)";
