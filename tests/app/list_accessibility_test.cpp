@@ -116,9 +116,8 @@ TEST_F(ListAccessibilityTest, TheOrganizersRowsReadBySampleNameAfterALoadAReplac
         // row with its four cells (the root key as the list shows it).
         const std::string rows = LineOf(output, "Rows: ");
         EXPECT_EQ(Joined(FirstCells(rows)), Joined(names)) << rows;
-        EXPECT_NE(rows.find(names[0] + ", "), std::string::npos) << rows;
-        EXPECT_EQ(Names(rows).size() ? Names(rows)[0].find(", C-4, ") != std::string::npos : false, true)
-            << "the first row's cells: " << rows;
+        EXPECT_EQ(Names(rows).empty() ? "" : Names(rows)[0], names[0] + ", 1k, C-4, 0")
+            << "the first row's cells (name, size, root key, loopback)";
 
         // The rows that show: from the first, not all (the list scrolls).
         const std::vector<std::string> showing = Names(LineOf(output, "Showing: "));
