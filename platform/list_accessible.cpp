@@ -517,7 +517,8 @@ GetAccessible ToolkitAccessible(GtkWidget* widget) {
 
 AtkObject* ListOrToolkitAccessible(GtkWidget* widget) {
     auto* list = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), kRowsOf));
-    if (Binding* b = BindingOf(list ? list : widget)) {
+    Binding* b = BindingOf(list ? list : widget);
+    if (b && b->list) {
         if (!b->table) {
             b->table = static_cast<AtkObject*>(g_object_new(ListTableType(), "widget", b->widget, nullptr));
             atk_object_initialize(b->table, b->widget);
@@ -535,10 +536,19 @@ void GiveOurAccessible(GtkWidget* widget) {
     klass->get_accessible = ListOrToolkitAccessible;
 }
 
+// The rows' widget no longer answers for the list's.
+void ForgetRows(Binding* b) {
+    if (!b->rowsWidget) return;
+    g_object_set_data(G_OBJECT(b->rowsWidget), kRowsOf, nullptr);
+    g_object_remove_weak_pointer(G_OBJECT(b->rowsWidget), reinterpret_cast<gpointer*>(&b->rowsWidget));
+    b->rowsWidget = nullptr;
+}
+
 // The list's widget is destroyed: the table says it is gone, with its cells.
 void WidgetDestroyed(GtkWidget*, gpointer data) {
     auto* b = static_cast<Binding*>(data);
     b->list = nullptr;
+    ForgetRows(b);
     if (!b->table) return;
     AtkObject* table = b->table;
     b->table = nullptr;
@@ -547,7 +557,11 @@ void WidgetDestroyed(GtkWidget*, gpointer data) {
     g_object_unref(table);
 }
 
-void ForgetBinding(gpointer data) { delete static_cast<Binding*>(data); }
+void ForgetBinding(gpointer data) {
+    auto* b = static_cast<Binding*>(data);
+    ForgetRows(b);
+    delete b;
+}
 
 // The table of the list, when a client has asked for it.
 AtkObject* TableMade(wxListCtrl* list) {
@@ -617,7 +631,10 @@ void MakeListReadable(wxListCtrl* list, wxWindow* rows, wxWindow* header) {
     g_object_set_data_full(G_OBJECT(widget), kBinding, b, ForgetBinding);
     g_signal_connect(widget, "destroy", G_CALLBACK(WidgetDestroyed), b);
     GiveOurAccessible(widget);
-    if (b->rowsWidget && b->rowsWidget != widget) {
+    if (b->rowsWidget == widget) b->rowsWidget = nullptr;
+    if (b->rowsWidget) {
+        // Cleared should the rows' widget go first.
+        g_object_add_weak_pointer(G_OBJECT(b->rowsWidget), reinterpret_cast<gpointer*>(&b->rowsWidget));
         g_object_set_data(G_OBJECT(b->rowsWidget), kRowsOf, widget);
         GiveOurAccessible(b->rowsWidget);
     }

@@ -1,12 +1,14 @@
 # An assistive client (as a screen reader is) reading the program's list
 # views and the places of what it reads.
 #
-# organizer TITLE NEW_WAVE: in the open sample organizer, reads the list's
-#   column headers and rows; clicks the third row where the client says it is
-#   and reads which rows are selected and focused; presses End and Home in the
-#   list and reads which rows show each time; chooses Replace through its
-#   action and gives the file chooser NEW_WAVE, then reads the rows; clicks
-#   the second row, chooses Remove and reads the rows again.
+# organizer TITLE ADDED_WAVE NEW_WAVE: in the open sample organizer, reads the
+#   list's column headers and rows; chooses Add through its action, gives the
+#   file chooser ADDED_WAVE and reads the rows; clicks the third row where the
+#   client says it is, reads which rows are selected and focused and what the
+#   client was told of the focus; presses End and Home in the list and reads
+#   which rows show each time; chooses Replace and gives the chooser
+#   NEW_WAVE, then reads the rows; clicks the second row, chooses Remove and
+#   reads the rows again.
 # splits TITLE: in the open split editor, reads both lists' headers and rows.
 # places TITLE...: reads each open window named whole with every object's
 #   place, and prints the objects whose place is outside their window, and
@@ -20,6 +22,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 from accessible_bus import children, fail, find, program, wait_for, xdotool
 
@@ -120,7 +123,13 @@ def showing_rows(table):
     return rows_with(table, pyatspi.STATE_SHOWING)
 
 
-def organizer(title, wave):
+def hear_until(done, seconds):
+    end = time.monotonic() + seconds
+    while not done() and time.monotonic() < end:
+        GLib.MainContext.default().iteration(False) or time.sleep(0.02)
+
+
+def organizer(title, added, wave):
     dialog = window(title)
     table = wait_for("the sample list", lambda: (tables(dialog) or [None])[0])
     line("Headers", headers(table))
@@ -128,9 +137,29 @@ def organizer(title, wave):
     line("Rows", rows(table))
     line("Showing", showing_rows(table))
 
+    count = table.queryTable().nRows
+    add = wait_for("the Add button", lambda: find(dialog, lambda a: a.name == "<< Add"))
+    act(add, "choosing Add")
+    choose_file(added)
+    wait_for("a row added", lambda: table.queryTable().nRows == count + 1)
+    line("Rows after load", first_cells(table))
+
+    # What a screen reader is told as the click gives the list the focus and
+    # selects a row: "+role: name" for each object said to have gained the
+    # focus.
+    news = []
+
+    def told(event):
+        if event.detail1:
+            news.append(f"+{event.source.getRoleName()}: {event.source.name}")
+
+    pyatspi.Registry.registerEventListener(told, "object:state-changed:focused")
     third = cell(table, 2)
     click(third)
     wait_for("the third row selected", lambda: rows_with(table, pyatspi.STATE_SELECTED))
+    hear_until(lambda: f"+table cell: {third.name}" in news, 10)
+    pyatspi.Registry.deregisterEventListener(told, "object:state-changed:focused")
+    line("Focus news", news)
     line("Selected", rows_with(table, pyatspi.STATE_SELECTED))
     line("Focused", rows_with(table, pyatspi.STATE_FOCUSED))
     line("Selection", [cell(table, r).name for r in table.queryTable().getSelectedRows()])

@@ -1,9 +1,9 @@
 // The program's list views as a screen reader reads them, through an
 // assistive client on a private accessibility bus (tests/app/accessible_lists.py):
-// the sample organizer's rows by sample name after the song's samples are
-// loaded, after one is replaced and after one is removed; its column headers;
-// the row clicked selected and focused; the rows that show as the list
-// scrolls; the split editor's two lists. And the places of what a client
+// the sample organizer's rows by sample name with the song's samples, after
+// one is loaded, after one is replaced and after one is removed; its column
+// headers; the row clicked selected and focused, and the client told so; the
+// rows that show as the list scrolls; the split editor's two lists. And the places of what a client
 // reads: in the open help (its hidden tabs among it), in Select command
 // scrolled and in the organizer scrolled, nothing lies outside its window and
 // nothing showing is without a place, and the toolkit complains of nothing.
@@ -94,6 +94,7 @@ constexpr uint32_t kSamples = 24;  // more than the organizer's list shows at on
 
 TEST_F(ListAccessibilityTest, TheOrganizersRowsReadBySampleNameAfterALoadAReplaceAndARemoval) {
     const fs::path song = SongWithSamples("sampled.mcs", kSamples);
+    const fs::path added = Wave("added.wav");
     const fs::path replacement = Wave("replacement.wav");
     std::vector<std::string> names;
     for (uint32_t s = 0; s < kSamples; ++s) names.push_back(SampleName(s));
@@ -105,7 +106,8 @@ TEST_F(ListAccessibilityTest, TheOrganizersRowsReadBySampleNameAfterALoadAReplac
         const std::string organizer = Open(main, "alt+s", title);
         ASSERT_FALSE(organizer.empty()) << "the sample organizer did not open";
         const auto [output, clientSaid] =
-            RunClient(root_, "accessible_lists.py", " organizer '" + title + "' '" + replacement.string() + "'", 300);
+            RunClient(root_, "accessible_lists.py",
+                      " organizer '" + title + "' '" + added.string() + "' '" + replacement.string() + "'", 300);
         EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the organizer: " << clientSaid << "\n"
                                                   << output;
 
@@ -119,6 +121,10 @@ TEST_F(ListAccessibilityTest, TheOrganizersRowsReadBySampleNameAfterALoadAReplac
         EXPECT_EQ(Names(rows).empty() ? "" : Names(rows)[0], names[0] + ", 1k, C-4, 0")
             << "the first row's cells (name, size, root key, loopback)";
 
+        // A sample loaded: a row more, last.
+        names.push_back(added.filename().string());
+        EXPECT_EQ(LineOf(output, "Rows after load: "), Joined(names));
+
         // The rows that show: from the first, not all (the list scrolls).
         const std::vector<std::string> showing = Names(LineOf(output, "Showing: "));
         EXPECT_GE(showing.size(), 3u) << output;
@@ -130,6 +136,9 @@ TEST_F(ListAccessibilityTest, TheOrganizersRowsReadBySampleNameAfterALoadAReplac
         EXPECT_EQ(LineOf(output, "Selected: "), names[2]) << "the rows marked selected after the click on the third";
         EXPECT_EQ(LineOf(output, "Focused: "), names[2]) << "the rows marked focused after the click on the third";
         EXPECT_EQ(LineOf(output, "Selection: "), names[2]) << "the table's selected rows";
+        const std::vector<std::string> news = Names(LineOf(output, "Focus news: "));
+        EXPECT_TRUE(Holds(news, "+table cell: " + names[2]))
+            << "the client was not told that the row clicked has the focus: " << LineOf(output, "Focus news: ");
 
         // End scrolls the list to its last row, Home back to its first.
         const std::vector<std::string> atEnd = Names(LineOf(output, "Showing after End: "));
@@ -148,7 +157,7 @@ TEST_F(ListAccessibilityTest, TheOrganizersRowsReadBySampleNameAfterALoadAReplac
         EXPECT_EQ(LineOf(output, "Rows after replace: "), Joined(replaced));
         replaced.erase(replaced.begin() + 1);
         EXPECT_EQ(LineOf(output, "Rows after removal: "), Joined(replaced));
-        EXPECT_EQ(LineOf(output, "Children after removal: "), std::to_string((kSamples - 1 + 1) * 4))
+        EXPECT_EQ(LineOf(output, "Children after removal: "), std::to_string((kSamples + 1 - 1 + 1) * 4))
             << "the table's children: its headers and the cells of its rows";
         EXPECT_EQ(LineOf(output, "Selected after removal: "), "") << "no row stays selected after a removal";
 
