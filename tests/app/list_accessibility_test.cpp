@@ -174,7 +174,8 @@ TEST_F(ListAccessibilityTest, BothListsOfTheSplitEditorReadWithTheirHeadersAndRo
         const std::string main = StartWith(song);
         ASSERT_FALSE(main.empty());
         const std::string title = FindDialogResource(IDD_SPLIT_EDITOR)->caption;
-        ASSERT_FALSE(Open(main, "alt+l", title).empty()) << "the split editor did not open";
+        const std::string editor = Open(main, "alt+l", title);
+        ASSERT_FALSE(editor.empty()) << "the split editor did not open";
         const auto [output, clientSaid] = RunClient(root_, "accessible_lists.py", " splits '" + title + "'", 300);
         EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the split editor: " << clientSaid
                                                   << "\n" << output;
@@ -182,9 +183,12 @@ TEST_F(ListAccessibilityTest, BothListsOfTheSplitEditorReadWithTheirHeadersAndRo
         EXPECT_EQ(LineOf(output, "Headers 2: "), "Sample|Size") << output;
         EXPECT_EQ(Joined(FirstCells(LineOf(output, "Rows 2: "))), SampleName(0) + "|" + SampleName(1)) << output;
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the split editor";
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        // The lists read go with their dialog, and the program ends cleanly
+        // (under the leak checker, with nothing of theirs left).
+        Press(editor, "Escape");
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
+        Press(main, "ctrl+q");
+        EXPECT_EQ(WaitExit(20000), 0);
     });
 }
 
