@@ -356,6 +356,147 @@ void SayAgainWhatWentUnheard() {
                                nullptr, nullptr);
 }
 
+using CellExtents = void (*)(GtkCellAccessibleParent*, GtkCellAccessible*, gint*, gint*, gint*, gint*, AtkCoordType);
+using CellArea = void (*)(GtkCellAccessibleParent*, GtkCellAccessible*, GdkRectangle*);
+
+CellArea g_toolkitCellArea = nullptr;
+RefStates g_toolkitCellStates = nullptr;
+
+// The screen's origin of the top-level window holding the widget.
+void WindowOrigin(GtkWidget* widget, gint* x, gint* y) {
+    *x = *y = 0;
+    GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+    GdkWindow* window = top && gtk_widget_get_realized(top) ? gtk_widget_get_window(top) : nullptr;
+    if (window) gdk_window_get_origin(window, x, y);
+}
+
+// The part of the cell in its tree view's visible area, on the screen (at
+// the area's edge nearest to the cell when none of it is there; empty and
+// unplaced when the tree view is not on the screen); true when some of it is
+// there.
+bool CellPlace(GtkCellAccessibleParent* parent, GtkCellAccessible* cell, GdkRectangle* place) {
+    *place = {0, 0, 0, 0};
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(cell));
+    GdkWindow* bin = widget && GTK_IS_TREE_VIEW(widget) ? gtk_tree_view_get_bin_window(GTK_TREE_VIEW(widget)) : nullptr;
+    if (!bin || !gtk_widget_get_realized(widget) || !gtk_widget_is_drawable(widget)) return false;
+    GdkRectangle r{0, 0, 0, 0};
+    g_toolkitCellArea(parent, cell, &r);
+    const int w = gdk_window_get_width(bin), h = gdk_window_get_height(bin);
+    const int left = std::clamp(r.x, 0, w), right = std::clamp(r.x + r.width, 0, w);
+    const int top = std::clamp(r.y, 0, h), bottom = std::clamp(r.y + r.height, 0, h);
+    gint ox = 0, oy = 0;
+    gdk_window_get_origin(bin, &ox, &oy);
+    *place = {ox + left, oy + top, std::max(0, right - left), std::max(0, bottom - top)};
+    return place->width > 0 && place->height > 0;
+}
+
+void CellExtentsInView(GtkCellAccessibleParent* parent, GtkCellAccessible* cell, gint* x, gint* y, gint* width,
+                       gint* height, AtkCoordType coords) {
+    GtkWidget* tree = gtk_accessible_get_widget(GTK_ACCESSIBLE(cell));
+    if (!tree || !gtk_widget_is_drawable(tree)) {
+        *width = *height = 0;
+        HiddenPlace(ATK_OBJECT(cell), x, y, coords);
+        return;
+    }
+    GdkRectangle place;
+    CellPlace(parent, cell, &place);
+    gint ox = 0, oy = 0;
+    if (coords == ATK_XY_WINDOW) {
+        WindowOrigin(gtk_accessible_get_widget(GTK_ACCESSIBLE(cell)), &ox, &oy);
+    } else if (coords == ATK_XY_PARENT) {
+        // The tree view's own place, asked only of one on the screen.
+        GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(cell));
+        GdkWindow* window = widget && gtk_widget_is_drawable(widget) ? gtk_widget_get_window(widget) : nullptr;
+        if (window) {
+            GtkAllocation a;
+            gtk_widget_get_allocation(widget, &a);
+            gdk_window_get_origin(window, &ox, &oy);
+            if (!gtk_widget_get_has_window(widget)) {
+                ox += a.x;
+                oy += a.y;
+            }
+        } else {
+            ox = place.x;
+            oy = place.y;
+        }
+    }
+    *x = place.x - ox;
+    *y = place.y - oy;
+    *width = place.width;
+    *height = place.height;
+}
+
+// The tree view's accessible object of a cell, as the toolkit asks it.
+GtkCellAccessibleParent* CellsTree(AtkObject* cell) {
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(cell));
+    if (!widget || !GTK_IS_TREE_VIEW(widget)) return nullptr;
+    AtkObject* tree = gtk_widget_get_accessible(widget);
+    return tree && GTK_IS_CELL_ACCESSIBLE_PARENT(tree) ? GTK_CELL_ACCESSIBLE_PARENT(tree) : nullptr;
+}
+
+AtkStateSet* CellStates(AtkObject* cell) {
+    AtkStateSet* states = g_toolkitCellStates(cell);
+    GtkCellAccessibleParent* tree = CellsTree(cell);
+    GdkRectangle place;
+    if (states && tree && !CellPlace(tree, GTK_CELL_ACCESSIBLE(cell), &place))
+        atk_state_set_remove_state(states, ATK_STATE_SHOWING);
+    return states;
+}
+
+using Extents = void (*)(AtkComponent*, gint*, gint*, gint*, gint*, AtkCoordType);
+Extents g_toolkitWidgetExtents = nullptr;
+
+void WidgetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType coords) {
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(component));
+    if (!widget || gtk_widget_is_drawable(widget)) {
+        g_toolkitWidgetExtents(component, x, y, width, height, coords);
+        return;
+    }
+    *width = *height = 0;
+    HiddenPlace(ATK_OBJECT(component), x, y, coords);
+}
+
+// Gives each kind of widget's object made so far that takes the toolkit's
+// place of a widget ours, and those made later (which copy it).
+void PlaceKinds(GType kind) {
+    if (gpointer klass = g_type_class_peek(kind)) {
+        auto* component = static_cast<AtkComponentIface*>(g_type_interface_peek(klass, ATK_TYPE_COMPONENT));
+        if (component && component->get_extents == g_toolkitWidgetExtents) component->get_extents = WidgetExtents;
+    }
+    guint n = 0;
+    GType* kinds = g_type_children(kind, &n);
+    for (guint k = 0; k < n; ++k) PlaceKinds(kinds[k]);
+    g_free(kinds);
+}
+
+void PlaceHiddenWidgetsInTheirWindow() {
+    gpointer klass = g_type_class_ref(GTK_TYPE_WIDGET_ACCESSIBLE);
+    auto* component = static_cast<AtkComponentIface*>(g_type_interface_peek(klass, ATK_TYPE_COMPONENT));
+    if (!component || !component->get_extents || component->get_extents == WidgetExtents) return;
+    g_toolkitWidgetExtents = component->get_extents;
+    PlaceKinds(GTK_TYPE_WIDGET_ACCESSIBLE);
+}
+
+void PlaceTreeCellsInView() {
+    auto* tree = g_type_class_ref(GTK_TYPE_TREE_VIEW_ACCESSIBLE);
+    auto* parent = static_cast<GtkCellAccessibleParentIface*>(g_type_interface_peek(tree, GTK_TYPE_CELL_ACCESSIBLE_PARENT));
+    if (!parent || !parent->get_cell_area || !parent->get_cell_extents || parent->get_cell_extents == CellExtentsInView)
+        return;
+    g_toolkitCellArea = parent->get_cell_area;
+    parent->get_cell_extents = CellExtentsInView;
+    // The kinds of cell take the plain cell's states (those that add their
+    // own add them to the plain cell's).
+    auto* plain = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_CELL_ACCESSIBLE));
+    g_toolkitCellStates = plain->ref_state_set;
+    const GType kinds[] = {GTK_TYPE_CELL_ACCESSIBLE,         GTK_TYPE_RENDERER_CELL_ACCESSIBLE,
+                           GTK_TYPE_TEXT_CELL_ACCESSIBLE,    GTK_TYPE_BOOLEAN_CELL_ACCESSIBLE,
+                           GTK_TYPE_IMAGE_CELL_ACCESSIBLE,   GTK_TYPE_CONTAINER_CELL_ACCESSIBLE};
+    for (GType kind : kinds) {
+        auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(kind));
+        if (klass->ref_state_set == g_toolkitCellStates) klass->ref_state_set = CellStates;
+    }
+}
+
 }  // namespace
 
 void ExposeAsDialog(GtkWidget* window) { g_object_set_data(G_OBJECT(window), kDialogMark, GINT_TO_POINTER(1)); }
@@ -370,4 +511,21 @@ void AnswerAssistiveClientsCleanly() {
     ExposeDialogsAsDialogs();
     MarkFocusedLists();
     SayAgainWhatWentUnheard();
+    PlaceTreeCellsInView();
+    PlaceHiddenWidgetsInTheirWindow();
+}
+
+void HiddenPlace(AtkObject* object, int* x, int* y, int coordType) {
+    *x = *y = 0;
+    if (coordType == ATK_XY_PARENT) return;  // where the parent on the screen begins, or its own hidden place
+    AtkObject* shown = object ? atk_object_get_parent(object) : nullptr;
+    for (; shown != nullptr; shown = atk_object_get_parent(shown)) {
+        AtkStateSet* states = atk_object_ref_state_set(shown);
+        const bool showing = states && atk_state_set_contains_state(states, ATK_STATE_SHOWING);
+        if (states) g_object_unref(states);
+        if (showing || atk_object_get_role(shown) == ATK_ROLE_APPLICATION) break;
+    }
+    if (!shown || atk_object_get_role(shown) == ATK_ROLE_APPLICATION || !ATK_IS_COMPONENT(shown)) return;
+    gint w = 0, h = 0;
+    atk_component_get_extents(ATK_COMPONENT(shown), x, y, &w, &h, AtkCoordType(coordType));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _AtkObject AtkObject;
 
 // From now on:
 // - an assistive client's action on a row of a closed menu activates the row
@@ -21,7 +22,12 @@ typedef struct _GtkWidget GtkWidget;
 // - a closed drop-down list is focused while the button inside it holds the
 //   keyboard focus;
 // - the objects of a window that closed while no client was connected leave
-//   the toolkit's bridge before the next client to connect is answered.
+//   the toolkit's bridge before the next client to connect is answered;
+// - a cell of a tree view is showing only while some of it is in the tree
+//   view's visible area, and its place is the part of it there (an empty
+//   place at the area's edge), found without the toolkit's complaints;
+// - a widget not on the screen, and a cell of a tree view not on the screen,
+//   has an empty place where its nearest ancestor on the screen begins.
 // Called once the toolkit is up, before its main loop runs; later calls do
 // nothing.
 void AnswerAssistiveClientsCleanly();
@@ -29,3 +35,9 @@ void AnswerAssistiveClientsCleanly();
 // Marks a top-level window of the program as a dialog, before its accessible
 // object is made (when an assistive client first asks for it).
 void ExposeAsDialog(GtkWidget* window);
+
+// Where an accessible object that is not on the screen is, in the toolkit's
+// kind of coordinates `coordType` (an AtkCoordType): where its nearest
+// ancestor on the screen begins (relative to its parent: at the parent's
+// origin).
+void HiddenPlace(AtkObject* object, int* x, int* y, int coordType);

@@ -9,6 +9,7 @@
 
 #include "platform/control_bridge.h"
 #include "platform/dialog_layout.h"
+#include "platform/list_accessible.h"
 #include "platform/wx_bridge.h"
 
 namespace {
@@ -45,17 +46,29 @@ wxSlider* SliderOf(const CWnd* w) { return dynamic_cast<wxSlider*>(ToolkitOf(w))
 // list has taken a sideways scroll (any event whose handling scrolled it
 // across, or a scroll event across, whose slider the toolkit may have moved
 // before the event), both draw themselves again whole, where the scroll
-// left them.
+// left them. An assistive client reads the list as a table of its rows.
 class ReportListView : public wxListCtrl {
 public:
     ReportListView(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
         : wxListCtrl(parent, id, pos, size, style) {
         // On top of the list's own handlers, the scrolling one among them.
         PushEventHandler(new AfterScroll(this));
+        MakeListReadable(this, Part(m_mainWin), Part(m_headerWin));
     }
-    ~ReportListView() override { PopEventHandler(true); }
+    ~ReportListView() override {
+        ListGoing(this);
+        PopEventHandler(true);
+    }
 
 private:
+    // The list's window of its own that is `part` (the framework keeps the
+    // parts' kinds to itself).
+    wxWindow* Part(const void* part) const {
+        for (wxWindow* child : GetChildren())
+            if (static_cast<const void*>(child) == part) return child;
+        return nullptr;
+    }
+
     class AfterScroll : public wxEvtHandler {
     public:
         explicit AfterScroll(wxListCtrl* list) : list_(list) {}
@@ -149,18 +162,25 @@ int CListCtrl::InsertColumn(int col, const std::string& heading, int format, int
                                  : format == LVCFMT_CENTER ? wxLIST_FORMAT_CENTRE
                                                            : wxLIST_FORMAT_LEFT;
     const wxString text = wxString::FromUTF8(heading);
-    return int(l->InsertColumn(col, text, f, std::max(ColumnWidthInDialogFont(width), ColumnWidthForHeading(l, text))));
+    const int at =
+        int(l->InsertColumn(col, text, f, std::max(ColumnWidthInDialogFont(width), ColumnWidthForHeading(l, text))));
+    ListColumnsChanged(l);
+    return at;
 }
 
 int CListCtrl::InsertItem(int row, const std::string& text) {
     wxListCtrl* l = ListOf(this);
-    return l ? int(l->InsertItem(row, wxString::FromUTF8(text))) : -1;
+    if (!l) return -1;
+    const int at = int(l->InsertItem(row, wxString::FromUTF8(text)));
+    if (at >= 0) ListRowInserted(l, at);
+    return at;
 }
 
 bool CListCtrl::SetItemText(int row, int col, const std::string& text) {
     wxListCtrl* l = ListOf(this);
     if (!l || row < 0 || row >= l->GetItemCount()) return false;
     l->SetItem(row, col, wxString::FromUTF8(text));
+    ListCellChanged(l, row, col);
     if (dialog_ != nullptr && dialog_->IsWindow()) {
         const UINT state = GetItemState(row, LVIS_SELECTED);
         NotifyItemChanged(dialog_, id_, row, state, state, LVIF_TEXT);
@@ -180,6 +200,7 @@ bool CListCtrl::DeleteItem(int row) {
     g_listQuiet = true;
     l->DeleteItem(row);
     g_listQuiet = false;
+    ListRowDeleted(l, row);
     return true;
 }
 
@@ -189,6 +210,7 @@ bool CListCtrl::DeleteAllItems() {
     g_listQuiet = true;
     l->DeleteAllItems();
     g_listQuiet = false;
+    ListCleared(l);
     return true;
 }
 

@@ -3,7 +3,8 @@
 # "Menu|Row|Title": the row of the main window's menu is chosen through its action
 # (the menu stays closed, as a client's action leaves it), and the window's
 # whole tree is read (every object's name, role, states, place among its
-# siblings, attributes, relations, description, actions, text and value).
+# siblings, attributes, relations, description, actions, text, value and
+# place on the screen).
 #
 # Without options the client stays connected through every window named:
 # after each read it presses Escape in the window, reads the program's whole tree
@@ -50,6 +51,10 @@ def read_one(acc):
         pass
     try:
         acc.queryValue().currentValue
+    except NotImplementedError:
+        pass
+    try:
+        acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     except NotImplementedError:
         pass
 

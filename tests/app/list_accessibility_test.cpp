@@ -1,0 +1,239 @@
+// The program's list views as a screen reader reads them, through an
+// assistive client on a private accessibility bus (tests/app/accessible_lists.py):
+// the sample organizer's rows by sample name with the song's samples, after
+// one is loaded, after one is replaced and after one is removed; its column
+// headers; the row clicked selected and focused, and the client told so; the
+// rows that show as the list scrolls; the split editor's two lists. And the places of what a client
+// reads: in the open help (its hidden tabs among it), in Select command
+// scrolled and in the organizer scrolled, nothing lies outside its window and
+// nothing showing is without a place, and the toolkit complains of nothing.
+#include <fstream>
+
+#include "data/sample_store.h"
+#include "data/song_file.h"
+#include "shared/samples.h"
+#include "tests/app/accessibility_bus.h"
+#include "tests/data/file_fixture.h"
+
+using namespace accessibility_clients;
+
+namespace {
+
+class ListAccessibilityTest : public ProgramTest {
+protected:
+    // The default song with `count` short samples named sample01.wav,
+    // sample02.wav, ..., saved as `name` in the work folder.
+    fs::path SongWithSamples(const std::string& name, uint32_t count) {
+        std::ifstream in(fs::path(MC_SOURCE_DIR) / "songs" / "_default_.mcs", std::ios::binary);
+        const file_fixture::Bytes song((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(file_fixture::LoadSongBytes(song));
+        for (uint32_t s = 0; s < count; ++s) {
+            SampleBlock block = SampleBlock::Allocate(1000 * (s + 1));
+            for (uint32_t i = 0; i < 1000 * (s + 1); ++i) block.data()[i] = int16_t((i % 100) * 300 - 15000);
+            EXPECT_TRUE(InstallSample(s, std::move(block), 0));
+            g_sampleName[s] = SampleName(s);
+            g_sampleRootKey[s] = 48;
+            g_sampleCount = s + 1;
+        }
+        const file_fixture::Bytes saved = file_fixture::SaveSongBytes();
+        ReleaseAllSamples();
+        const fs::path path = root_ / "work" / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(saved.data()), std::streamsize(saved.size()));
+        return path;
+    }
+    static std::string SampleName(uint32_t s) {
+        return std::string("sample") + (s + 1 < 10 ? "0" : "") + std::to_string(s + 1) + ".wav";
+    }
+    // A short wave file in the work folder.
+    fs::path Wave(const std::string& name) {
+        file_fixture::WaveParams w;
+        for (int i = 0; i < 2000; ++i) w.values.push_back(int16_t((i % 50) * 600 - 15000));
+        const file_fixture::Bytes bytes = file_fixture::WaveBytes(w);
+        const fs::path path = root_ / "work" / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+    // Starts the program with the song, the first start's help seen; the
+    // main window once it shows.
+    std::string StartWith(const fs::path& song) {
+        fs::create_directories(Settings().parent_path());
+        std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
+        Start(song.parent_path(), {song.filename().string()});
+        std::string main;
+        WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - " + song.filename().string() + "$")).empty(); },
+                20000);
+        return main;
+    }
+    // Opens a dialog with keys on the main window; its window once it shows.
+    std::string Open(const std::string& main, const std::string& keys, const std::string& title) {
+        Press(main, keys);
+        std::string dialog;
+        WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, 10000);
+        return dialog;
+    }
+};
+
+// The first cell of each row of a line "Label: a, b|c, d" (a|c).
+std::vector<std::string> FirstCells(const std::string& rows) {
+    std::vector<std::string> first;
+    for (const std::string& row : Names(rows)) first.push_back(row.substr(0, row.find(", ")));
+    return first;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : "|") + n;
+    return out;
+}
+
+constexpr uint32_t kSamples = 24;  // more than the organizer's list shows at once
+
+}  // namespace
+
+TEST_F(ListAccessibilityTest, TheOrganizersRowsReadBySampleNameAfterALoadAReplaceAndARemoval) {
+    const fs::path song = SongWithSamples("sampled.mcs", kSamples);
+    const fs::path added = Wave("added.wav");
+    const fs::path replacement = Wave("replacement.wav");
+    std::vector<std::string> names;
+    for (uint32_t s = 0; s < kSamples; ++s) names.push_back(SampleName(s));
+
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
+        const std::string main = StartWith(song);
+        ASSERT_FALSE(main.empty());
+        const std::string title = FindDialogResource(IDD_SAMPLE_ORGANIZER)->caption;
+        const std::string organizer = Open(main, "alt+s", title);
+        ASSERT_FALSE(organizer.empty()) << "the sample organizer did not open";
+        const auto [output, clientSaid] =
+            RunClient(root_, "accessible_lists.py",
+                      " organizer '" + title + "' '" + added.string() + "' '" + replacement.string() + "'", 300);
+        EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the organizer: " << clientSaid << "\n"
+                                                  << output;
+
+        EXPECT_EQ(LineOf(output, "Headers: "), "File name|Size|Root key|Loopback") << "the table's column headers";
+        EXPECT_EQ(LineOf(output, "Header children: "), "File name|Size|Root key|Loopback")
+            << "the column headers among the table's children";
+        // After the load: every sample by name, in the song's order, each
+        // row with its four cells (the root key as the list shows it).
+        const std::string rows = LineOf(output, "Rows: ");
+        EXPECT_EQ(Joined(FirstCells(rows)), Joined(names)) << rows;
+        EXPECT_EQ(Names(rows).empty() ? "" : Names(rows)[0], names[0] + ", 1k, C-4, 0")
+            << "the first row's cells (name, size, root key, loopback)";
+
+        // A sample loaded: a row more, last.
+        names.push_back(added.filename().string());
+        EXPECT_EQ(LineOf(output, "Rows after load: "), Joined(names));
+
+        // The rows that show: from the first, not all (the list scrolls).
+        const std::vector<std::string> showing = Names(LineOf(output, "Showing: "));
+        EXPECT_GE(showing.size(), 3u) << output;
+        EXPECT_LT(showing.size(), size_t(kSamples)) << "rows out of view said to be showing: " << output;
+        EXPECT_TRUE(!showing.empty() && showing.front() == names.front()) << output;
+
+        // The row clicked where the client said it was: selected, and
+        // focused, as the list has the keyboard focus.
+        EXPECT_EQ(LineOf(output, "Selected: "), names[2]) << "the rows marked selected after the click on the third";
+        EXPECT_EQ(LineOf(output, "Focused: "), names[2]) << "the rows marked focused after the click on the third";
+        EXPECT_EQ(LineOf(output, "Selection: "), names[2]) << "the table's selected rows";
+        const std::vector<std::string> news = Names(LineOf(output, "Focus news: "));
+        EXPECT_TRUE(Holds(news, "+table cell: " + names[2]))
+            << "the client was not told that the row clicked has the focus: " << LineOf(output, "Focus news: ");
+
+        // End scrolls the list to its last row, Home back to its first.
+        const std::vector<std::string> atEnd = Names(LineOf(output, "Showing after End: "));
+        EXPECT_TRUE(!atEnd.empty() && atEnd.back() == names.back()) << "the last row not showing after End: " << output;
+        EXPECT_FALSE(Holds(atEnd, names.front())) << "the first row still said to show after End: " << output;
+        EXPECT_EQ(LineOf(output, "Focused after End: "), names.back());
+        EXPECT_EQ(LineOf(output, "Misplaced after End: "), "")
+            << "objects of the organizer outside it, or showing without a place, with its list scrolled";
+        const std::vector<std::string> atHome = Names(LineOf(output, "Showing after Home: "));
+        EXPECT_TRUE(!atHome.empty() && atHome.front() == names.front()) << output;
+        EXPECT_FALSE(Holds(atHome, names.back())) << output;
+
+        // The first sample replaced, then the second removed.
+        std::vector<std::string> replaced = names;
+        replaced[0] = replacement.filename().string();
+        EXPECT_EQ(LineOf(output, "Rows after replace: "), Joined(replaced));
+        replaced.erase(replaced.begin() + 1);
+        EXPECT_EQ(LineOf(output, "Rows after removal: "), Joined(replaced));
+        EXPECT_EQ(LineOf(output, "Children after removal: "), std::to_string((kSamples + 1 - 1 + 1) * 4))
+            << "the table's children: its headers and the cells of its rows";
+        EXPECT_EQ(LineOf(output, "Selected after removal: "), "") << "no row stays selected after a removal";
+
+        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the organizer";
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    });
+}
+
+TEST_F(ListAccessibilityTest, BothListsOfTheSplitEditorReadWithTheirHeadersAndRows) {
+    const fs::path song = SongWithSamples("sampled.mcs", 2);
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
+        const std::string main = StartWith(song);
+        ASSERT_FALSE(main.empty());
+        const std::string title = FindDialogResource(IDD_SPLIT_EDITOR)->caption;
+        const std::string editor = Open(main, "alt+l", title);
+        ASSERT_FALSE(editor.empty()) << "the split editor did not open";
+        const auto [output, clientSaid] = RunClient(root_, "accessible_lists.py", " splits '" + title + "'", 300);
+        EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the split editor: " << clientSaid
+                                                  << "\n" << output;
+        EXPECT_EQ(LineOf(output, "Headers 1: "), "Note|Sample|Transpose") << output;
+        EXPECT_EQ(LineOf(output, "Headers 2: "), "Sample|Size") << output;
+        EXPECT_EQ(Joined(FirstCells(LineOf(output, "Rows 2: "))), SampleName(0) + "|" + SampleName(1)) << output;
+        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the split editor";
+        // The lists read go with their dialog, and the program ends cleanly
+        // (under the leak checker, with nothing of theirs left).
+        Press(editor, "Escape");
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
+        Press(main, "ctrl+q");
+        EXPECT_EQ(WaitExit(20000), 0);
+    });
+}
+
+// The help viewer open on its contents, with its Index and Search tabs
+// hidden behind Contents, and Select command scrolled to its last row: read
+// whole with every object's place, nothing lies outside its window, nothing
+// showing is without a place, and the toolkit complains of nothing.
+TEST_F(ListAccessibilityTest, PlacesReadInTheOpenHelpAndInSelectCommandScrolledLieInTheirWindows) {
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
+        fs::create_directories(Settings().parent_path());
+        std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
+        Start(fs::path(MC_SOURCE_DIR) / "songs");
+        const std::string main = MainWindow();
+        ASSERT_FALSE(main.empty());
+
+        const std::string help = "Morvel Canopy Help - Morvel Canopy Help";
+        ASSERT_TRUE(ChooseFromMenu(main, "alt+h", "Return"));  // Help Contents
+        ASSERT_TRUE(WaitFor([&] { return !FindWindow("^" + help + "$").empty(); }, 10000)) << "no help viewer";
+        const auto [helpRead, helpSaid] = RunClient(root_, "accessible_lists.py", " places '" + help + "'", 300);
+        EXPECT_EQ(LineOf(helpRead, "status "), "0") << "the client could not read the help: " << helpSaid << "\n"
+                                                    << helpRead;
+        EXPECT_EQ(LineOf(helpRead, "Misplaced in " + help + ": "), "") << "objects of the help outside its window";
+        Press(FindWindow("^" + help + "$"), "Escape");
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("^" + help + "$").empty(); }, 10000));
+
+        // Return on the pattern's command column: Select command.
+        const std::string title = FindDialogResource(IDD_SELECT_COMMAND)->caption;
+        std::string dialog;
+        Press(main, "shift+Home");
+        // The key's first press after the cursor's move may be taken by the
+        // main window's own keyboard handling: pressed until the dialog shows.
+        for (int tries = 0; tries < 5 && dialog.empty(); ++tries) {
+            Press(main, "Return");
+            WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, 4000);
+        }
+        ASSERT_FALSE(dialog.empty()) << "Select command did not open";
+        Press(dialog, "End");
+        const auto [read, said] = RunClient(root_, "accessible_lists.py", " places '" + title + "'", 300);
+        EXPECT_EQ(LineOf(read, "status "), "0") << "the client could not read Select command: " << said << "\n" << read;
+        EXPECT_EQ(LineOf(read, "Misplaced in " + title + ": "), "")
+            << "objects of Select command outside it, or showing without a place, scrolled to its last row";
+
+        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the windows";
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    });
+}
