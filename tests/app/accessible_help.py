@@ -1,0 +1,165 @@
+# An assistive client (as a screen reader is) reading the open help viewer,
+# whose window's title it is given: the page's blocks with their roles and
+# text, and its links; the contents' entries; every button's name; where each
+# object the viewer shows is. Then it acts as a user of a screen reader does:
+# follows the page's link to the contents through the link's action, then
+# shows an entry's page through the entry's action, and reads what shows.
+# Prints one line a read; on a step that fails it says which on stderr and
+# exits 1.
+#
+# Run by tests/app/help_accessibility_test.cpp with Debian's own python3 (the
+# one python3-pyatspi belongs to), DISPLAY and the test's private session bus
+# set.
+import sys
+
+import pyatspi
+
+from accessible_bus import children, fail, find, program, wait_for
+
+BUTTONS = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
+
+
+def window(title):
+    app = program()
+    return next((w for w in children(app) if w.name == title), None) if app else None
+
+
+def document(win):
+    return find(win, lambda a: a.getRole() == pyatspi.ROLE_DOCUMENT_FRAME)
+
+
+def block_line(block):
+    """A block as "heading 2: text" or "paragraph: text"."""
+    text = block.queryText()
+    role = block.getRoleName()
+    if block.getRole() == pyatspi.ROLE_HEADING:
+        role += " " + dict(a.split(":", 1) for a in block.getAttributes()).get("level", "?")
+    return f"{role}: {text.getText(0, -1)}"
+
+
+def blocks(doc):
+    out = [block_line(b) for b in children(doc)]
+    return out if out else None
+
+
+def links(doc):
+    """Every link of the page as "text>address", read through the blocks'
+    hypertext, and checked against the block's link children."""
+    out = []
+    for b in children(doc):
+        hypertext = b.queryHypertext()
+        text = b.queryText().getText(0, -1)
+        objects = children(b)
+        for i in range(hypertext.getNLinks()):
+            link = hypertext.getLink(i)
+            shown = text[link.startIndex:link.endIndex]
+            obj = link.getObject(0)
+            if obj is None or obj.getRole() != pyatspi.ROLE_LINK or obj.name != shown:
+                fail("the page's links", f"link {i} of '{text}' is not a link object named '{shown}'")
+            if i >= len(objects) or objects[i].name != shown:
+                fail("the page's links", f"'{text}' has no child for its link '{shown}'")
+            out.append(f"{shown}>{link.getURI(0)}")
+    return out
+
+
+def entries(tree):
+    """The contents' entries: each as its name, "+" where it can expand, "-"
+    where expanded too, "*" where selected, after its level's indent."""
+    out = []
+    for item in children(tree):
+        states = item.getState()
+        level = int(dict(a.split(":", 1) for a in item.getAttributes()).get("level", "0"))
+        mark = ""
+        if states.contains(pyatspi.STATE_EXPANDABLE):
+            mark += "-" if states.contains(pyatspi.STATE_EXPANDED) else "+"
+        if states.contains(pyatspi.STATE_SELECTED):
+            mark += "*"
+        out.append(">" * (level - 1) + item.name + mark)
+    return out if out else None
+
+
+def buttons(win):
+    found = []
+
+    def walk(acc):
+        if acc.getRole() in BUTTONS:
+            found.append(acc.name or "(unnamed)")
+        for c in children(acc):
+            walk(c)
+
+    walk(win)
+    return found
+
+
+def misplaced(win):
+    """Every object of the window that says where it is on the screen and
+    lies (or, showing, reaches) outside the window; an object not showing is
+    asked only when it is one of the viewer's own (page, contents)."""
+    frame = win.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    out = []
+
+    def ours(acc):
+        return acc.getRole() in (pyatspi.ROLE_HEADING, pyatspi.ROLE_PARAGRAPH, pyatspi.ROLE_LINK,
+                                 pyatspi.ROLE_TREE_ITEM, pyatspi.ROLE_DOCUMENT_FRAME, pyatspi.ROLE_TREE)
+
+    def walk(acc):
+        showing = acc.getState().contains(pyatspi.STATE_SHOWING)
+        if showing or ours(acc):
+            try:
+                box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            except NotImplementedError:
+                box = None
+            if box is not None:
+                inside = (frame.x <= box.x and box.x + box.width <= frame.x + frame.width and
+                          frame.y <= box.y and box.y + box.height <= frame.y + frame.height)
+                empty = box.width <= 0 or box.height <= 0
+                if not inside or (showing and ours(acc) and empty):
+                    out.append(f"{acc.getRoleName()} '{acc.name}' at {box.x},{box.y} {box.width}x{box.height}"
+                               f"{'' if showing else ' (not showing)'}")
+        for c in children(acc):
+            walk(c)
+
+    walk(win)
+    return out
+
+
+def act(step, acc, name):
+    action = acc.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if name not in names:
+        fail(step, f"'{acc.name}' has no action '{name}' ({names})")
+    if not action.doAction(names.index(name)):
+        fail(step, f"'{acc.name}' took no action")
+
+
+def first_heading(doc):
+    for b in children(doc):
+        if b.getRole() == pyatspi.ROLE_HEADING:
+            return b.queryText().getText(0, -1)
+    return None
+
+
+title = sys.argv[1]
+win = wait_for("the help viewer", lambda: window(title))
+doc = wait_for("the help's page", lambda: document(win))
+print("Page:", doc.name, flush=True)
+print("Blocks:", "|".join(wait_for("the page's blocks", lambda: blocks(doc))), flush=True)
+print("Links:", "|".join(links(doc)), flush=True)
+tree = wait_for("the contents", lambda: find(win, lambda a: a.getRole() == pyatspi.ROLE_TREE))
+print("Contents:", "|".join(wait_for("the contents' entries", lambda: entries(tree))), flush=True)
+print("Buttons:", "|".join(buttons(win)), flush=True)
+print("Misplaced:", "|".join(misplaced(win)), flush=True)
+
+# The page's last link, to the contents, followed through its action.
+link = wait_for("a link on the page", lambda: find(doc, lambda a: a.getRole() == pyatspi.ROLE_LINK))
+act("following the link", link, "click")
+heading = wait_for("the linked page", lambda: (lambda h: h if h != "Getting started" else None)(first_heading(doc)))
+print("After the link:", heading, flush=True)
+
+# An entry of the contents shown through its action.
+entry = wait_for("the entry Effects", lambda: find(tree, lambda a: a.name == "Effects"))
+act("showing the entry's page", entry, "activate")
+heading = wait_for("the entry's page", lambda: (lambda h: h if h != "Morvel Canopy" else None)(first_heading(doc)))
+print("After the entry:", heading, flush=True)
+print("Contents after:", "|".join(entries(tree)), flush=True)
+print("Misplaced after:", "|".join(misplaced(win)), flush=True)
