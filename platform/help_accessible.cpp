@@ -64,6 +64,16 @@ bool ClientOrigin(wxWindow* window, GtkWidget* area, int& x, int& y) {
     return true;
 }
 
+// Where an object of an area not on the screen (a page of a notebook not
+// shown) is: nowhere, at its window's corner.
+Box Nowhere(GtkWidget* area) {
+    GtkWidget* top = area ? gtk_widget_get_toplevel(area) : nullptr;
+    GdkWindow* window = top && gtk_widget_get_mapped(top) ? gtk_widget_get_window(top) : nullptr;
+    Box box;
+    if (window) gdk_window_get_origin(window, &box.x, &box.y);
+    return box;
+}
+
 // Where the origin of the coordinates a client asked for is on the screen.
 void Origin(AtkCoordType coords, AtkObject* parent, GtkWidget* area, int& dx, int& dy) {
     dx = dy = 0;
@@ -130,6 +140,25 @@ void GiveAccessible(GtkWidget* area, MakeAccessible make) {
 template <typename T>
 void Keep(GtkWidget* widget, const char* key, T* value) {
     g_object_set_data_full(G_OBJECT(widget), key, value, [](gpointer p) { delete static_cast<T*>(p); });
+}
+
+// The toolkit's place of a widget's object, for an area on the screen; one
+// not on the screen is nowhere (the toolkit would answer with the least
+// integers).
+AtkComponentIface* g_widgetsComponent = nullptr;
+
+void AreaExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+    GtkWidget* area = gtk_accessible_get_widget(GTK_ACCESSIBLE(component));
+    if (area && gtk_widget_get_mapped(area) && g_widgetsComponent && g_widgetsComponent->get_extents) {
+        g_widgetsComponent->get_extents(component, x, y, w, h, coords);
+        return;
+    }
+    Report(Nowhere(area), coords, atk_object_get_parent(ATK_OBJECT(component)), area, x, y, w, h);
+}
+
+void AreaComponent(AtkComponentIface* iface) {
+    g_widgetsComponent = static_cast<AtkComponentIface*>(g_type_interface_peek_parent(iface));
+    iface->get_extents = AreaExtents;
 }
 
 // ------------------------------------------------------------ the page
@@ -289,7 +318,7 @@ struct Placed {
 Placed PlaceOnScreen(const PageCore* core, const std::vector<Run>& runs, int start, int end) {
     Box visible;
     int dx = 0, dy = 0;
-    if (!core || !core->html || !PageOnScreen(*core, visible, dx, dy)) return {};
+    if (!core || !core->html || !PageOnScreen(*core, visible, dx, dy)) return {core ? Nowhere(core->area) : Box{}};
     int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
     for (const Run& r : runs) {
         if (r.end <= start || r.start >= end) continue;
@@ -470,7 +499,8 @@ G_DEFINE_TYPE_WITH_CODE(McHelpLink, mc_help_link, ATK_TYPE_OBJECT,
 G_DEFINE_TYPE_WITH_CODE(McHelpHyperlink, mc_help_hyperlink, ATK_TYPE_HYPERLINK,
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, HyperlinkAction))
 G_DEFINE_TYPE_WITH_CODE(McHelpPage, mc_help_page, GTK_TYPE_WIDGET_ACCESSIBLE,
-                        G_IMPLEMENT_INTERFACE(ATK_TYPE_DOCUMENT, PageDocument))
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_DOCUMENT, PageDocument)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, AreaComponent))
 
 BlockState* StateOf(gpointer block) { return reinterpret_cast<McHelpBlock*>(block)->s; }
 LinkState* LinkOf(gpointer link) { return reinterpret_cast<McHelpLink*>(link)->s; }
@@ -619,9 +649,9 @@ void BlockCharExtents(AtkText* text, gint offset, gint* x, gint* y, gint* w, gin
     int dx = 0, dy = 0;
     if (!s->core || !s->core->html || !CharBox(s->model.runs, offset, box) ||
         !PageOnScreen(*s->core, visible, dx, dy)) {
-        *x = *y = *w = *h = 0;
-        if (s->core && s->core->html && PageOnScreen(*s->core, visible, dx, dy))
-            Report({visible.x, visible.y, 0, 0}, coords, s->page, s->core->area, x, y, w, h);
+        Box at = s->core ? Nowhere(s->core->area) : Box{};
+        if (s->core && s->core->html && PageOnScreen(*s->core, visible, dx, dy)) at = {visible.x, visible.y, 0, 0};
+        Report(at, coords, s->page, s->core ? s->core->area : nullptr, x, y, w, h);
         return;
     }
     const Box screen = Inside({box.x + dx, box.y + dy, box.width, box.height}, visible);
@@ -1075,7 +1105,8 @@ G_DEFINE_TYPE_WITH_CODE(McHelpTreeItem, mc_help_tree_item, ATK_TYPE_OBJECT,
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, ItemAction)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, ItemComponent))
 G_DEFINE_TYPE_WITH_CODE(McHelpTree, mc_help_tree, GTK_TYPE_WIDGET_ACCESSIBLE,
-                        G_IMPLEMENT_INTERFACE(ATK_TYPE_SELECTION, TreeSelection))
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_SELECTION, TreeSelection)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, AreaComponent))
 
 ItemState* ItemOf(gpointer item) { return reinterpret_cast<McHelpTreeItem*>(item)->s; }
 TreeCoreRef& TreeOf(gpointer tree) { return *reinterpret_cast<McHelpTree*>(tree)->core; }
@@ -1192,7 +1223,8 @@ int Level(const wxTreeCtrl* tree, wxTreeItemId id) {
 Placed ItemOnScreen(ItemState* s) {
     const wxTreeItemId id = Shown(s);
     int ox = 0, oy = 0;
-    if (!id.IsOk() || !ClientOrigin(s->core->tree, s->core->area, ox, oy)) return {};
+    if (!id.IsOk() || !ClientOrigin(s->core->tree, s->core->area, ox, oy))
+        return {s->core ? Nowhere(s->core->area) : Box{}};
     wxRect r;
     const wxSize size = s->core->tree->GetClientSize();
     const Box visible{ox, oy, size.x, size.y};

@@ -4,17 +4,20 @@
 # object the viewer shows is. Then it acts as a user of a screen reader does:
 # follows the page's link to the contents through the link's action, then
 # shows an entry's page through the entry's action, and reads what shows.
-# Prints one line a read; on a step that fails it says which on stderr and
-# exits 1.
+# Last it reads the Index page's entries and, after a search on the Search
+# page, its results. Prints one line a read; on a step that fails it says
+# which on stderr and exits 1.
 #
 # Run by tests/app/help_accessibility_test.cpp with Debian's own python3 (the
 # one python3-pyatspi belongs to), DISPLAY and the test's private session bus
 # set.
 import sys
+import time
 
 import pyatspi
+from gi.repository import GLib
 
-from accessible_bus import children, fail, find, program, wait_for
+from accessible_bus import WAIT_S, children, fail, find, program, wait_for
 
 BUTTONS = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
 
@@ -113,7 +116,12 @@ def misplaced(win):
                 inside = (frame.x <= box.x and box.x + box.width <= frame.x + frame.width and
                           frame.y <= box.y and box.y + box.height <= frame.y + frame.height)
                 empty = box.width <= 0 or box.height <= 0
-                if not inside or (showing and ours(acc) and empty):
+                # The same place, told from the window's corner.
+                near = acc.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                if (near.x, near.y) != (box.x - frame.x, box.y - frame.y):
+                    out.append(f"{acc.getRoleName()} '{acc.name}' at {near.x},{near.y} in the window,"
+                               f" {box.x},{box.y} on the screen")
+                elif not inside or (showing and ours(acc) and empty):
                     out.append(f"{acc.getRoleName()} '{acc.name}' at {box.x},{box.y} {box.width}x{box.height}"
                                f"{'' if showing else ' (not showing)'}")
         for c in children(acc):
@@ -150,11 +158,19 @@ print("Contents:", "|".join(wait_for("the contents' entries", lambda: entries(tr
 print("Buttons:", "|".join(buttons(win)), flush=True)
 print("Misplaced:", "|".join(misplaced(win)), flush=True)
 
-# The page's last link, to the contents, followed through its action.
+# The page's last link, to the contents, followed through its action; the
+# client is told that the page has loaded.
+told = []
+pyatspi.Registry.registerEventListener(
+    lambda e: told.append(e.type) if e.source == doc else None, "document:load-complete")
 link = wait_for("a link on the page", lambda: find(doc, lambda a: a.getRole() == pyatspi.ROLE_LINK))
 act("following the link", link, "click")
 heading = wait_for("the linked page", lambda: (lambda h: h if h != "Getting started" else None)(first_heading(doc)))
 print("After the link:", heading, flush=True)
+end = time.monotonic() + WAIT_S
+while not told and time.monotonic() < end:
+    GLib.MainContext.default().iteration(False) or time.sleep(0.02)
+print("Told:", "|".join(sorted(set(told))), flush=True)
 
 # An entry of the contents shown through its action.
 entry = wait_for("the entry Effects", lambda: find(tree, lambda a: a.name == "Effects"))
@@ -163,3 +179,33 @@ heading = wait_for("the entry's page", lambda: (lambda h: h if h != "Morvel Cano
 print("After the entry:", heading, flush=True)
 print("Contents after:", "|".join(entries(tree)), flush=True)
 print("Misplaced after:", "|".join(misplaced(win)), flush=True)
+
+
+def rows(page):
+    table = find(page, lambda a: a.getRole() == pyatspi.ROLE_TABLE)
+    cells = [c.name.strip() for c in children(table) if c.getRole() == pyatspi.ROLE_TABLE_CELL] if table else []
+    return cells if cells and all(c.getState().contains(pyatspi.STATE_SHOWING)
+                                  for c in children(table) if c.getRole() == pyatspi.ROLE_TABLE_CELL) else None
+
+
+def show_tab(name):
+    tabs = wait_for("the navigation's tabs", lambda: find(win, lambda a: a.getRole() == pyatspi.ROLE_PAGE_TAB_LIST))
+    names = [t.name for t in children(tabs)]
+    if name not in names:
+        fail(f"the tab {name}", f"not among {names}")
+    tabs.querySelection().selectChild(names.index(name))
+    tab = children(tabs)[names.index(name)]
+    wait_for(f"the tab {name} showing", lambda: children(tab)[0].getState().contains(pyatspi.STATE_SHOWING))
+    return children(tab)[0]
+
+
+index = show_tab("Index")
+print("Index:", "|".join(wait_for("the index's entries", lambda: rows(index))), flush=True)
+search = show_tab("Search")
+field = wait_for("the search field", lambda: find(search, lambda a: a.getRole() == pyatspi.ROLE_TEXT))
+field.queryEditableText().setTextContents("mapper")
+button = wait_for("the Search button", lambda: find(search, lambda a: a.name == "Search" and
+                                                     a.getRole() == pyatspi.ROLE_PUSH_BUTTON))
+act("searching", button, "click")
+print("Search:", "|".join(wait_for("the search's results", lambda: rows(search))), flush=True)
+print("Misplaced on the search page:", "|".join(misplaced(win)), flush=True)

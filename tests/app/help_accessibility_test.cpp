@@ -49,6 +49,11 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
         Start(fs::path(MC_SOURCE_DIR) / "songs");
         ASSERT_FALSE(MainWindow().empty());
         ASSERT_TRUE(FirstRunHelpShown());
+        // Away from the screen's corner, where a place told from the window's
+        // corner would equal the place on the screen.
+        const std::string help = FindWindow("^Morvel Canopy Help - Getting started$");
+        Shell("xdotool windowmove --sync " + help + " 140 90 2>/dev/null");
+        ASSERT_TRUE(WaitFor([&] { return GeometryOf(help).x == 140; }, 10000)) << "the help window did not move";
         const auto [output, said] =
             RunClient(root_, "accessible_help.py", " 'Morvel Canopy Help - Getting started'", 300);
         EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the help viewer: " << said << "\n"
@@ -72,8 +77,17 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
             {"After the entry: ", "The effects", "the page's heading after the entry's action"},
             {"Contents after: ", Contents("Effects"), "the contents' entries after the entry's action"},
             {"Misplaced after: ", "", "objects of the help window placed outside it, on the contents page"},
+            {"Told: ", "document:load-complete", "the page's news that a new page has loaded"},
+            {"Index: ", "Contents|Effects|First run|MIDI controllers|MIDI mapper|Preferences|Sample organizer|"
+                        "Sample splits", "the index's entries, on the Index page"},
+            {"Misplaced on the search page: ", "", "objects of the help window placed outside it, on the Search page"},
         };
         for (const Expected& e : table) EXPECT_EQ(LineOf(output, e.label), e.read) << e.fault << "\n" << output;
+
+        // A search's results: the pages that hold the word.
+        const std::vector<std::string> found = Names(LineOf(output, "Search: "));
+        EXPECT_TRUE(Holds(found, "MIDI mapper") && Holds(found, "First run"))
+            << "the search's results as the client read them: " << LineOf(output, "Search: ");
 
         // Every button named: the toolbar's tools and the bookmarks' buttons
         // by their tooltips.
