@@ -52,8 +52,13 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
         // Away from the screen's corner, where a place told from the window's
         // corner would equal the place on the screen.
         const std::string help = FindWindow("^Morvel Canopy Help - Getting started$");
-        Shell("xdotool windowmove --sync " + help + " 140 90 2>/dev/null");
-        ASSERT_TRUE(WaitFor([&] { return GeometryOf(help).x == 140; }, 10000)) << "the help window did not move";
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                Shell("xdotool windowmove " + help + " 140 90 2>/dev/null");
+                return GeometryOf(help).x == 140 && GeometryOf(help).y == 90;
+            },
+            20000))
+            << "the help window did not move";
         const auto [output, said] =
             RunClient(root_, "accessible_help.py", " 'Morvel Canopy Help - Getting started'", 300);
         EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the help viewer: " << said << "\n"
