@@ -153,6 +153,37 @@ doc = wait_for("the help's page", lambda: document(win))
 print("Page:", doc.name, flush=True)
 print("Blocks:", "|".join(wait_for("the page's blocks", lambda: blocks(doc))), flush=True)
 print("Links:", "|".join(links(doc)), flush=True)
+
+
+def text_units(block):
+    """How a screen reader moves through a block: its first word and
+    sentence, whether its lines are those its characters are drawn on and
+    cover its text in order, and whether each line's first character lies
+    inside the block."""
+    text = block.queryText()
+    whole = text.getText(0, -1)
+    word = text.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_WORD_START)[0]
+    sentence = text.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_SENTENCE_START)[0]
+    box = block.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    lines, offset, inside = [], 0, True
+    while offset < len(whole):
+        line, start, end = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        if start != offset or end <= start:
+            fail("the block's lines", f"the line at {offset} runs {start} to {end}")
+        lines.append(line)
+        x, y, w, h = text.getCharacterExtents(start, pyatspi.DESKTOP_COORDS)
+        inside = inside and w > 0 and h > 0 and box.x <= x and x + w <= box.x + box.width and \
+            box.y <= y and y + h <= box.y + box.height
+        offset = end
+    # The rows the characters are drawn on.
+    rows = {text.getCharacterExtents(i, pyatspi.DESKTOP_COORDS)[1] for i in range(len(whole)) if not whole[i].isspace()}
+    shown = "lines as shown" if len(lines) == len(rows) else f"{len(lines)} lines on {len(rows)} rows"
+    return f"{word}|{sentence}|{shown}|{'whole' if ''.join(lines) == whole else 'not whole'}|" + \
+        ("inside" if inside else "outside")
+
+
+welcome = wait_for("the welcome paragraph", lambda: find(doc, lambda a: a.getRole() == pyatspi.ROLE_PARAGRAPH))
+print("Units:", text_units(welcome), flush=True)
 tree = wait_for("the contents", lambda: find(win, lambda a: a.getRole() == pyatspi.ROLE_TREE))
 print("Contents:", "|".join(wait_for("the contents' entries", lambda: entries(tree))), flush=True)
 print("Buttons:", "|".join(buttons(win)), flush=True)

@@ -75,6 +75,8 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
             << LineOf(output, "Blocks: ");
 
         const std::vector<Expected> table{
+            {"Units: ", "Welcome |Welcome to Morvel Canopy. |lines as shown|whole|inside",
+             "the welcome paragraph's first word and sentence, its lines and their places"},
             {"Links: ", "Back to the contents>contents.htm", "the page's link, read through its block's hypertext"},
             {"Contents: ", Contents("First run"), "the contents' entries as the welcome page shows"},
             {"Misplaced: ", "", "objects of the help window placed outside it"},
