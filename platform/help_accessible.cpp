@@ -183,7 +183,8 @@ struct BlockModel {
     bool SaysTheSame(const BlockModel& o) const {
         if (text != o.text || role != o.role || level != o.level || links.size() != o.links.size()) return false;
         for (size_t i = 0; i < links.size(); ++i)
-            if (links[i].start != o.links[i].start || links[i].end != o.links[i].end || links[i].href != o.links[i].href)
+            if (links[i].start != o.links[i].start || links[i].end != o.links[i].end ||
+                links[i].href != o.links[i].href)
                 return false;
         return true;
     }
@@ -206,6 +207,7 @@ class FontOf : public wxHtmlFontCell {
 public:
     static const wxFont& Of(const wxHtmlFontCell* cell) { return cell->*(&FontOf::m_Font); }
 };
+
 bool OnOneLine(const Box& a, const Box& b) { return a.y < b.y + b.height && b.y < a.y + a.height; }
 
 // The page's blocks as it is laid out: the words of one container in a block

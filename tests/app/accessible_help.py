@@ -151,6 +151,11 @@ title = sys.argv[1]
 win = wait_for("the help viewer", lambda: window(title))
 doc = wait_for("the help's page", lambda: document(win))
 print("Page:", doc.name, flush=True)
+# Listening from the start: the program's bridge hears of a new listener in
+# its own time.
+told = []
+pyatspi.Registry.registerEventListener(
+    lambda e: told.append(e.type) if e.source == doc else None, "document:load-complete")
 print("Blocks:", "|".join(wait_for("the page's blocks", lambda: blocks(doc))), flush=True)
 print("Links:", "|".join(links(doc)), flush=True)
 
@@ -190,10 +195,7 @@ print("Buttons:", "|".join(buttons(win)), flush=True)
 print("Misplaced:", "|".join(misplaced(win)), flush=True)
 
 # The page's last link, to the contents, followed through its action; the
-# client is told that the page has loaded.
-told = []
-pyatspi.Registry.registerEventListener(
-    lambda e: told.append(e.type) if e.source == doc else None, "document:load-complete")
+# client is told that the page has loaded (heard in the loop below).
 link = wait_for("a link on the page", lambda: find(doc, lambda a: a.getRole() == pyatspi.ROLE_LINK))
 act("following the link", link, "click")
 heading = wait_for("the linked page", lambda: (lambda h: h if h != "Getting started" else None)(first_heading(doc)))

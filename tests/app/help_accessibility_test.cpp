@@ -3,9 +3,10 @@
 // client on a private accessibility bus (tests/app/accessible_help.py) reads
 // the page's headings and paragraphs, its link, the contents' entries and the
 // name of every button; follows the link through its action and shows an
-// entry's page through the entry's; and finds every object it asks inside
-// the window. The program answers every read and the toolkit complains of
-// nothing meanwhile.
+// entry's page through the entry's; reads the Index page and a search's
+// results; and finds every object it asks inside the window, told from the
+// screen's corner and from the window's. The program answers every read and
+// the toolkit complains of nothing meanwhile.
 #include "tests/app/accessibility_fixture.h"
 
 namespace {
@@ -23,7 +24,8 @@ struct Expected {
 constexpr char kWelcomeHeading[] = "heading 2: Getting started";
 constexpr char kWelcomeSentence[] =
     "paragraph: Welcome to Morvel Canopy. This page opens once, the first time the program starts.";
-constexpr char kFirstItemStart[] = "paragraph: 1. Choose your sound card and MIDI ports in Options, Preferences (Alt+P).";
+constexpr char kFirstItemStart[] =
+    "paragraph: 1. Choose your sound card and MIDI ports in Options, Preferences (Alt+P).";
 
 // The book's contents (res/help/contents.hhc) under the book's title, as the
 // window shows them: each entry after ">" for each level below the top, "+"
