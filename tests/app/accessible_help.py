@@ -215,10 +215,13 @@ print("Misplaced after:", "|".join(misplaced(win)), flush=True)
 
 
 def rows(page):
+    """The rows of the page's list (its cells' names) once the list shows
+    some."""
     table = find(page, lambda a: a.getRole() == pyatspi.ROLE_TABLE)
-    cells = [c.name.strip() for c in children(table) if c.getRole() == pyatspi.ROLE_TABLE_CELL] if table else []
-    return cells if cells and all(c.getState().contains(pyatspi.STATE_SHOWING)
-                                  for c in children(table) if c.getRole() == pyatspi.ROLE_TABLE_CELL) else None
+    if table is None or not table.getState().contains(pyatspi.STATE_SHOWING):
+        return None
+    cells = [c.name.strip() for c in children(table) if c.getRole() == pyatspi.ROLE_TABLE_CELL]
+    return cells if cells else None
 
 
 def show_tab(name):
