@@ -3,7 +3,8 @@
 # text, and its links; the contents' entries; every button's name; where each
 # object the viewer shows is. Then it acts as a user of a screen reader does:
 # follows the page's link to the contents through the link's action, then
-# shows an entry's page through the entry's action, and reads what shows.
+# shows an entry's page through the entry's action and another's by
+# selecting it in the tree, and reads what shows.
 # Last it reads the Index page's entries and, after a search on the Search
 # page, its results. Prints one line a read; on a step that fails it says
 # which on stderr and exits 1.
@@ -211,6 +212,14 @@ act("showing the entry's page", entry, "activate")
 heading = wait_for("the entry's page", lambda: (lambda h: h if h != "Morvel Canopy" else None)(first_heading(doc)))
 print("After the entry:", heading, flush=True)
 print("Contents after:", "|".join(entries(tree)), flush=True)
+
+# Another entry chosen through the tree's selection, as a client selects a
+# tree's row.
+names = [item.name for item in children(tree)]
+tree.querySelection().selectChild(names.index("Sample splits"))
+heading = wait_for("the selected entry's page",
+                   lambda: (lambda h: h if h != "The effects" else None)(first_heading(doc)))
+print("After the selection:", heading, flush=True)
 print("Misplaced after:", "|".join(misplaced(win)), flush=True)
 
 

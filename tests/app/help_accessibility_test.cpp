@@ -85,6 +85,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
             {"After the link: ", "Morvel Canopy", "the page's heading after the link's action"},
             {"After the entry: ", "The effects", "the page's heading after the entry's action"},
             {"Contents after: ", Contents("Effects"), "the contents' entries after the entry's action"},
+            {"After the selection: ", "Sample splits", "the page's heading after an entry's selection"},
             {"Misplaced after: ", "", "objects of the help window placed outside it, on the contents page"},
             {"Told: ", "document:load-complete", "the page's news that a new page has loaded"},
             {"Index: ", "Contents|Effects|First run|MIDI controllers|MIDI mapper|Preferences|Sample organizer|"
