@@ -335,6 +335,7 @@ Placed PlaceOnScreen(const PageCore* core, const std::vector<Run>& runs, int sta
 }
 
 void RefreshPage(const PageCoreRef& core);
+void TellShowing(const PageCoreRef& core, bool quietly);
 
 // ---- text shared by the blocks: offsets in characters.
 
@@ -438,6 +439,7 @@ struct BlockState {
     std::vector<AtkHyperlink*> hyperlinks;  // held
     int index = 0;
     bool gone = false;
+    bool showing = false;  // as the clients were last told
 };
 
 struct McHelpBlock {
@@ -455,6 +457,7 @@ struct LinkState {
     LinkSpan span;
     std::vector<Run> runs;       // the block's, for its place
     bool gone = false;
+    bool showing = false;  // as the clients were last told
 };
 
 struct McHelpLink {
@@ -1022,9 +1025,43 @@ void RefreshPage(const PageCoreRef& core) {
         core->blocks.push_back(MakeBlock(core, std::move(models[i]), int(i)));
         if (core->page) g_signal_emit_by_name(core->page, "children-changed::add", guint(i), core->blocks.back());
     }
+    TellShowing(core, true);
     if (core->page) {
         g_object_notify(G_OBJECT(core->page), "accessible-name");
         g_signal_emit_by_name(core->page, "load-complete");
+    }
+}
+
+// Tells the clients of the blocks and links that came into view or left it
+// (the page scrolled, the window shown or hidden) since they were last told.
+// Asks nothing of the display: it may run at every idle time. Quietly, it
+// only notes what shows (of blocks just made).
+void TellShowing(const PageCoreRef& core, bool quietly) {
+    const bool mapped = core->html && core->area && gtk_widget_get_mapped(core->area);
+    int sx = 0, sy = 0;
+    wxSize size;
+    if (mapped) {
+        core->html->CalcScrolledPosition(0, 0, &sx, &sy);
+        size = core->html->GetClientSize();
+    }
+    const Box visible{-sx, -sy, size.x, size.y};  // on the page
+    auto shows = [&](const std::vector<Run>& runs, int start, int end) {
+        for (const Run& r : runs)
+            if (r.end > start && r.start < end && Overlap(r.box, visible)) return mapped;
+        return false;
+    };
+    auto tell = [quietly](AtkObject* object, bool& told, bool showing) {
+        if (told == showing) return;
+        told = showing;
+        if (!quietly) atk_object_notify_state_change(object, ATK_STATE_SHOWING, showing);
+    };
+    for (AtkObject* block : core->blocks) {
+        BlockState* s = StateOf(block);
+        tell(block, s->showing, shows(s->model.runs, 0, int(s->model.text.size())));
+        for (AtkObject* link : s->links) {
+            LinkState* l = LinkOf(link);
+            tell(link, l->showing, shows(l->runs, l->span.start, l->span.end));
+        }
     }
 }
 
@@ -1050,7 +1087,10 @@ void ExposePage(wxHtmlWindow* html) {
     // The clients hear of a new page, or a new layout, in the window's idle
     // time after it.
     html->Bind(wxEVT_IDLE, [core](wxIdleEvent& e) {
-        if (core->page) RefreshPage(core);
+        if (core->page) {
+            RefreshPage(core);
+            TellShowing(core, false);
+        }
         e.Skip();
     });
     html->Bind(wxEVT_DESTROY, [core, html](wxWindowDestroyEvent& e) {
@@ -1081,6 +1121,7 @@ struct ItemState {
     TreeCoreRef core;
     wxTreeItemId id;
     bool gone = false;
+    bool showing = false;  // as the clients were last told
 };
 
 struct McHelpTreeItem {
@@ -1130,6 +1171,14 @@ AtkObject* MakeItem(const TreeCoreRef& core, const wxTreeItemId& id) {
     return item;
 }
 
+// Whether the entry is in the tree's view, asking nothing of the display.
+bool InView(const TreeCore& core, const wxTreeItemId& id) {
+    if (!core.tree || !core.area || !gtk_widget_get_mapped(core.area)) return false;
+    const wxSize size = core.tree->GetClientSize();
+    wxRect r;
+    return core.tree->GetBoundingRect(id, r, true) && Overlap({r.x, r.y, r.width, r.height}, {0, 0, size.x, size.y});
+}
+
 // Finds the entries shown anew: an entry still shown keeps its object, one
 // no longer shown goes, a new one comes, and the clients are told.
 void RefreshTree(const TreeCoreRef& core) {
@@ -1165,6 +1214,7 @@ void RefreshTree(const TreeCoreRef& core) {
             continue;
         }
         core->entries.push_back({shown[i], MakeItem(core, shown[i])});
+        ItemOf(core->entries.back().item)->showing = InView(*core, shown[i]);
         if (core->object)
             g_signal_emit_by_name(core->object, "children-changed::add", guint(i), core->entries.back().item);
     }
@@ -1507,7 +1557,17 @@ void ExposeTree(wxTreeCtrl* tree) {
     });
     tree->Bind(wxEVT_IDLE, [core](wxIdleEvent& e) {
         e.Skip();
-        if (core->object) RefreshTree(core);
+        if (!core->object) return;
+        RefreshTree(core);
+        // The entries that came into view or left it since the clients were
+        // last told (asking nothing of the display, at every idle time).
+        for (const TreeCore::Entry& entry : core->entries) {
+            ItemState* s = ItemOf(entry.item);
+            const bool showing = InView(*core, entry.id);
+            if (showing == s->showing) continue;
+            s->showing = showing;
+            atk_object_notify_state_change(entry.item, ATK_STATE_SHOWING, showing);
+        }
     });
     tree->Bind(wxEVT_DESTROY, [core, tree](wxWindowDestroyEvent& e) {
         e.Skip();

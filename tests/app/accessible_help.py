@@ -157,6 +157,10 @@ print("Page:", doc.name, flush=True)
 told = []
 pyatspi.Registry.registerEventListener(
     lambda e: told.append(e.type) if e.source == doc else None, "document:load-complete")
+scrolled = []
+pyatspi.Registry.registerEventListener(
+    lambda e: scrolled.append(e.source) if e.source.getRole() in (pyatspi.ROLE_PARAGRAPH, pyatspi.ROLE_HEADING)
+    else None, "object:state-changed:showing")
 print("Blocks:", "|".join(wait_for("the page's blocks", lambda: blocks(doc))), flush=True)
 print("Links:", "|".join(links(doc)), flush=True)
 
@@ -194,6 +198,29 @@ tree = wait_for("the contents", lambda: find(win, lambda a: a.getRole() == pyats
 print("Contents:", "|".join(wait_for("the contents' entries", lambda: entries(tree))), flush=True)
 print("Buttons:", "|".join(buttons(win)), flush=True)
 print("Misplaced:", "|".join(misplaced(win)), flush=True)
+
+def showing_blocks():
+    return [b.queryText().getText(0, -1)[:12] for b in children(doc) if b.getState().contains(pyatspi.STATE_SHOWING)]
+
+
+# The page scrolled to its end through its scroll bar, as a user's wheel
+# does: the blocks that show now are said to, and those that left the view
+# not to (heard in the loop below).
+pane = doc.parent
+bar = wait_for("the page's scroll bar", lambda: next(
+    (c for c in children(pane) if c.getRole() == pyatspi.ROLE_SCROLL_BAR and c.getState().contains(
+        pyatspi.STATE_SHOWING) and c.getState().contains(pyatspi.STATE_VERTICAL)), None))
+before = showing_blocks()
+value = bar.queryValue()
+value.currentValue = value.maximumValue
+wait_for("the page scrolled", lambda: showing_blocks() != before)
+end = time.monotonic() + WAIT_S
+heading = next(b for b in children(doc) if b.getRole() == pyatspi.ROLE_HEADING)
+while heading not in scrolled and time.monotonic() < end:
+    GLib.MainContext.default().iteration(False) or time.sleep(0.02)
+print("Scrolled:", "heading showing" if heading.getState().contains(pyatspi.STATE_SHOWING) else "heading gone",
+      "and told" if heading in scrolled else "and not told", flush=True)
+print("Misplaced scrolled:", "|".join(misplaced(win)), flush=True)
 
 # The page's last link, to the contents, followed through its action; the
 # client is told that the page has loaded (heard in the loop below).

@@ -2,11 +2,12 @@
 // reads it: the real program's first start shows the welcome page, and a
 // client on a private accessibility bus (tests/app/accessible_help.py) reads
 // the page's headings and paragraphs, its link, the contents' entries and the
-// name of every button; follows the link through its action and shows an
-// entry's page through the entry's; reads the Index page and a search's
-// results; and finds every object it asks inside the window, told from the
-// screen's corner and from the window's. The program answers every read and
-// the toolkit complains of nothing meanwhile.
+// name of every button; scrolls the page and is told what left the view;
+// follows the link through its action and shows an entry's page through the
+// entry's; reads the Index page and a search's results; and finds every
+// object it asks inside the window, told from the screen's corner and from
+// the window's. The program answers every read and the toolkit complains of
+// nothing meanwhile.
 #include "tests/app/accessibility_fixture.h"
 
 namespace {
@@ -79,6 +80,9 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
         const std::vector<Expected> table{
             {"Units: ", "Welcome |Welcome to Morvel Canopy. |lines as shown|whole|inside",
              "the welcome paragraph's first word and sentence, its lines and their places"},
+            {"Scrolled: ", "heading gone and told",
+             "the page's heading after the page scrolled to its end, and the news of it"},
+            {"Misplaced scrolled: ", "", "objects of the help window placed outside it, the page scrolled"},
             {"Links: ", "Back to the contents>contents.htm", "the page's link, read through its block's hypertext"},
             {"Contents: ", Contents("First run"), "the contents' entries as the welcome page shows"},
             {"Misplaced: ", "", "objects of the help window placed outside it"},
