@@ -18,5 +18,7 @@ class wxHtmlHelpWindow;
 //   a click on it does, and selecting it through the tree does the same;
 // - every button showing only a picture is named by its tooltip.
 // Objects scrolled out of view, or of a page not shown, are not showing, and
-// their place lies inside the area that would show them.
+// their place lies inside the area that would show them (a page not shown:
+// its window's corner); the clients are told as they come into view or leave
+// it.
 void ExposeHelpToAssistiveClients(wxHtmlHelpWindow* help);
