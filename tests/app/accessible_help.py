@@ -228,6 +228,8 @@ link = wait_for("a link on the page", lambda: find(doc, lambda a: a.getRole() ==
 act("following the link", link, "click")
 heading = wait_for("the linked page", lambda: (lambda h: h if h != "Getting started" else None)(first_heading(doc)))
 print("After the link:", heading, flush=True)
+print("Headings after the link:", "|".join(
+    line for line in (block_line(b) for b in children(doc)) if line.startswith("heading")), flush=True)
 end = time.monotonic() + WAIT_S
 while not told and time.monotonic() < end:
     GLib.MainContext.default().iteration(False) or time.sleep(0.02)

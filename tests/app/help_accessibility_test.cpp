@@ -69,7 +69,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
 
         const std::vector<std::string> blocks = Names(LineOf(output, "Blocks: "));
         ASSERT_FALSE(blocks.empty()) << output;
-        EXPECT_EQ(blocks[0], kWelcomeHeading) << "the page's first block is not its heading";
+        EXPECT_EQ(blocks[0], kWelcomeHeading) << "the page's first block is not its heading, at level 2";
         EXPECT_TRUE(Holds(blocks, kWelcomeSentence)) << "the welcome sentence is not a paragraph of the page:\n"
                                                       << LineOf(output, "Blocks: ");
         EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(),
@@ -87,6 +87,8 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
             {"Contents: ", Contents("First run"), "the contents' entries as the welcome page shows"},
             {"Misplaced: ", "", "objects of the help window placed outside it"},
             {"After the link: ", "Morvel Canopy", "the page's heading after the link's action"},
+            {"Headings after the link: ", "heading 2: Morvel Canopy|heading 3: Topics|heading 3: The menus",
+             "the contents page's headings with their levels"},
             {"After the entry: ", "The effects", "the page's heading after the entry's action"},
             {"Contents after: ", Contents("Effects"), "the contents' entries after the entry's action"},
             {"After the selection: ", "Sample splits", "the page's heading after an entry's selection"},
