@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/framework.h"
+#include "platform/help_accessible.h"
 #include "platform/services.h"
 #include "platform/wx_bridge.h"
 
@@ -89,6 +90,9 @@ void AddArchiveHandler() {
 // while any dialog runs modally, and so would keep a viewer opened from a
 // dialog until that dialog ends: the frame answers the request itself, in
 // place of the toolkit's handler.
+//
+// What the framework draws itself in the viewer (the page, the contents) is
+// given accessible objects, and its picture buttons names (help_accessible.h).
 class ViewerFrame : public wxHtmlHelpFrame {
 public:
     using wxHtmlHelpFrame::wxHtmlHelpFrame;
@@ -114,6 +118,7 @@ public:
             if (escape || ctrlW) Close();
             else e.Skip();
         });
+        ExposeHelpToAssistiveClients(GetHelpWindow());
     }
     void AddGrab() override {}
 
