@@ -1,0 +1,167 @@
+// The accessibility tests' one way of running: the toolkit's accessibility
+// bridge on, as on a desktop where a screen reader runs, talking on a private
+// session bus of the test's own (and the accessibility bus the bridge starts
+// on it); the test's clients in tests/app, run with Debian's own python3, and
+// the lines they print. After the body, no process of the buses may be left.
+#pragma once
+
+#include <sys/prctl.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "tests/app/program_fixture.h"
+
+namespace accessibility {
+
+// A session bus of the test's own, on which the accessibility bus (and its
+// registry) start when the program or the client first asks for them. All of
+// them run in one process group, and their sockets lie in a folder of the
+// test's own: nothing is shared with another test or with a desktop. The
+// destructor ends the group and waits until every process of it is gone.
+class AccessibilityBus {
+public:
+    explicit AccessibilityBus(const fs::path& folder) : folder_(folder) {
+        fs::create_directories(folder_);
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace);
+        // The accessibility bus's launcher leaves the session bus's process
+        // (it is started as a daemon): orphans come to this process, which
+        // can then wait for them.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        int out[2];
+        if (::pipe(out) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            ::close(out[0]);
+            ::dup2(out[1], 3);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen((folder_ / "bus.log").c_str(), "w", stderr);
+            ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=3",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        if (pid_ > 0) ::setpgid(pid_, pid_);
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(out[0]);
+        address_ = line;
+    }
+    ~AccessibilityBus() {
+        if (pid_ <= 0) return;
+        ::kill(-pid_, SIGTERM);
+        if (!WaitFor([this] { return Reaped(); }, 10000)) {
+            ::kill(-pid_, SIGKILL);
+            WaitFor([this] { return Reaped(); }, 10000);
+        }
+    }
+    // The bus's address; empty when it did not start.
+    const std::string& Address() const { return address_; }
+    // The process group of the buses.
+    pid_t Group() const { return pid_; }
+
+private:
+    // True once every process of the group has ended and been waited for.
+    bool Reaped() {
+        while (::waitpid(-pid_, nullptr, WNOHANG) > 0) {
+        }
+        return ::kill(-pid_, 0) != 0 && errno == ESRCH;
+    }
+
+    fs::path folder_;
+    std::string address_;
+    pid_t pid_ = -1;
+};
+
+// Sets or clears environment variables for the processes started while it
+// lives (the program and the client inherit them); puts them back after.
+class ScopedEnvironment {
+public:
+    void Set(const char* name, const std::string& value) {
+        Keep(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    void Clear(const char* name) {
+        Keep(name);
+        ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        for (auto& [name, value, had] : kept_) {
+            if (had) ::setenv(name.c_str(), value.c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    void Keep(const char* name) {
+        const char* v = std::getenv(name);
+        kept_.push_back({name, v ? v : "", v != nullptr});
+    }
+    struct Kept {
+        std::string name, value;
+        bool had;
+    };
+    std::vector<Kept> kept_;
+};
+
+// The text of a line of the client's output that starts with `label`.
+inline std::string LineOf(const std::string& output, const std::string& label) {
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(label, 0) == 0) return line.substr(label.size());
+    return "(no line " + label + ")";
+}
+
+// Debian's own python3, the one python3-pyatspi belongs to.
+inline constexpr char kPython[] = "/usr/bin/python3";
+
+// The toolkit's accessibility bridge on, as on a desktop (the test server
+// turns it off), talking on the test's private bus.
+inline void BridgeOn(ScopedEnvironment& env, const AccessibilityBus& bus) {
+    env.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    env.Clear("NO_AT_BRIDGE");
+    env.Clear("GTK_A11Y");
+}
+
+// What a client of tests/app said: its output, ending "status N" with its
+// exit status, and its error output.
+struct ClientRun {
+    std::string output, said;
+};
+inline ClientRun RunClient(const fs::path& folder, const std::string& script, const std::string& args, int timeoutS) {
+    const fs::path errors = folder / "client-errors.txt";
+    ClientRun run;
+    run.output = Shell("timeout " + std::to_string(timeoutS) + " " + kPython + " -B " + MC_SOURCE_DIR + "/tests/app/" +
+                       script + args + " 2>" + errors.string() + "; echo \"status $?\"");
+    std::ifstream in(errors);
+    run.said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+// Runs `body` with the toolkit's accessibility bridge on, talking on a
+// private bus in `folder`, once the tools a client needs are found; after
+// the bus has ended, no process of it may be left running.
+inline void WithBridgeOnAPrivateBus(const fs::path& folder, const std::function<void()>& body) {
+    ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
+        << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
+    ASSERT_FALSE(Shell("command -v dbus-daemon").empty()) << "dbus-daemon is missing: scripts/setup.sh installs it";
+
+    pid_t busGroup = -1;
+    {
+        AccessibilityBus bus(folder);
+        busGroup = bus.Group();
+        ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
+        ScopedEnvironment env;
+        BridgeOn(env, bus);
+        body();
+    }
+    ASSERT_GT(busGroup, 0);
+    EXPECT_TRUE(::kill(-busGroup, 0) != 0 && errno == ESRCH)
+        << "a process of the accessibility buses was left running:\n"
+        << Shell("ps -eo pgid=,pid=,args= | awk '$1 == " + std::to_string(busGroup) + "'");
+}
+
+}  // namespace accessibility
