@@ -179,6 +179,7 @@ ExportResult ExportSong(const std::string& path, ExportProgress* progress, uint3
     out.file = CreateWriteFile(path, &openError);
     if (!out.file) {
         StopTransport();
+        progress->FileFailed(openError);
         progress->BeforeMessage();
         ShowFileError(openError);
         return ExportResult::kFileError;
@@ -193,6 +194,7 @@ ExportResult ExportSong(const std::string& path, ExportProgress* progress, uint3
         out.file->Abort();
         RemoveUnfinishedFile(path);
         StopTransport();
+        progress->FileFailed(e);
         progress->BeforeMessage();
         ShowFileError(e);
         return ExportResult::kFileError;
@@ -257,6 +259,7 @@ ExportResult ExportSong(const std::string& path, ExportProgress* progress, uint3
     } catch (const CFileException& e) {
         out.file->Abort();
         StopTransport();
+        progress->FileFailed(e);
         progress->BeforeMessage();
         ShowFileError(e);
         return ExportResult::kFileError;

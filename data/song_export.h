@@ -34,6 +34,8 @@ extern Relaxed<uint32_t> g_exporting;
 // The file the export writes.
 extern std::string g_exportFileName;
 
+class CFileException;
+
 // What the export dialog shows while the loop runs. Every call does nothing
 // unless overridden.
 class ExportProgress {
@@ -46,6 +48,9 @@ public:
     virtual void TailBlock(int /*counter*/) {}             // before each tail block: 0, 1, ... 5, 0, ...
     virtual void BlockWritten() {}                         // after every written block
     virtual void BeforeMessage() {}                        // a message box follows: the usual cursor back
+    // The file could not be created or written: the error, with the file's
+    // name and the system's error number, before its message is shown.
+    virtual void FileFailed(const CFileException& /*error*/) {}
 };
 
 // The checks before an export: position 0 holding a value above 100 gives "There

@@ -29,6 +29,9 @@ extern const std::array<uint8_t, kControllerKnobs> g_factoryControllerMap;
 extern const uint8_t g_customControllerKnob[kCustomControllers];
 // The custom rows' labels, in row order.
 extern const char* const g_customControllerNames[kCustomControllers];
+// Knob p -> its name as the MIDI controllers dialog and the help write it (the
+// custom rows' labels are the names of their knobs).
+extern const char* const g_controllerKnobNames[kControllerKnobs];
 
 // Rebuilds g_midiControllerMap from the mode and the custom set.
 void ApplyMidiControllerMap();

@@ -114,13 +114,16 @@ bool CSynthApp::InitInstance() {
     g_firstNewDone = 1;
     g_startingUp = 0;
     if (!g_freeAudioDevWhenStopped) sys.openAudioDevice();
+    m_pMainWnd->SetForegroundWindow();
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame && frame->GetActiveView())
+        frame->GetActiveView()->SetFocus();
+    // The first start's help greets the user in front of the main window, as
+    // a help window started on its own does: it opens after the main window
+    // has been brought forward.
     if (g_firstRun == kFirstRunMark) {
         g_firstRun = 0;
         WinHelp(g_hMainWnd, g_helpFile, HELP_CONTEXT, 9);
     }
-    m_pMainWnd->SetForegroundWindow();
-    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame && frame->GetActiveView())
-        frame->GetActiveView()->SetFocus();
     return true;
 }
 

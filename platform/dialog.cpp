@@ -11,6 +11,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/accessibility.h"
@@ -23,6 +24,7 @@
 #include "platform/list_tabs.h"
 #include "platform/framework.h"
 #include "platform/resources.h"
+#include "platform/up_down_access.h"
 #include "platform/wx_bridge.h"
 
 namespace {
@@ -126,6 +128,7 @@ struct CDialog::DialogImpl {
     // An up-down's range and position, as the dialog keeps them.
     struct Spin {
         int lower = 0, upper = 100, pos = 0;
+        int readOffset = 0;  // the number a user reads for a position, less the position
         int Clamp(int64_t v) const {
             return int(std::clamp<int64_t>(v, std::min(lower, upper), std::max(lower, upper)));
         }
@@ -147,11 +150,16 @@ namespace {
 // greys the arrow. The dialog keeps the position; the toolkit's value only
 // follows it, inside a range one wider at each end than the dialog's, so that
 // either arrow can always be clicked and each click reaches the dialog as one
-// step in its direction.
-void ShowSpin(wxSpinButton* s, const CDialog::DialogImpl::Spin& st) {
+// step in its direction (a step starts from the number in the buddy, which
+// the user may have typed past either end). The toolkit's value is the
+// number the buddy shows, brought into the dialog's range (the position when
+// the buddy holds none, or there is no buddy): what an assistive client reads
+// as the up-down's value, with the dialog's range (platform/up_down_access.h).
+void ShowSpin(wxSpinButton* s, const CDialog::DialogImpl::Spin& st, std::optional<int> shown = std::nullopt) {
     const int64_t lo = std::min(st.lower, st.upper), hi = std::max(st.lower, st.upper);
     s->SetRange(int(std::max<int64_t>(lo - 1, INT_MIN)), int(std::min<int64_t>(hi + 1, INT_MAX)));
-    s->SetValue(st.pos);
+    s->SetValue(shown ? st.Clamp(*shown) : st.pos);
+    SetUpDownRange(static_cast<GtkWidget*>(s->GetHandle()), st.lower, st.upper, st.readOffset);
 }
 
 }  // namespace
@@ -330,6 +338,14 @@ int CSpinButtonCtrl::SetPos(int pos) {
 int CSpinButtonCtrl::GetPos() const {
     if (!ToolkitOf(this) || !dialog_ || !dialog_->GetDialogImpl()) return 0;
     return dialog_->GetDialogImpl()->spins[id_].pos;
+}
+
+void CSpinButtonCtrl::SetReadOffset(int offset) {
+    auto* s = dynamic_cast<wxSpinButton*>(ToolkitOf(this));
+    if (!s || !dialog_ || !dialog_->GetDialogImpl()) return;
+    auto& st = dialog_->GetDialogImpl()->spins[id_];
+    st.readOffset = offset;
+    ShowSpin(s, st, dialog_->BuddyNumber(id_));
 }
 
 void CEdit::SetSel(int start, int end) {
@@ -572,6 +588,11 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
                     }
                 }
                 const int id = c.id;
+                // An assistive client reads the dialog's range and the number
+                // shown, and a value it sets is a step by the difference.
+                ReportUpDown(static_cast<GtkWidget*>(s->GetHandle()), [this, id](int delta) {
+                    if (dlgImpl_ && IsWindow()) StepSpin(id, delta);
+                });
                 ShowSpin(s, dlgImpl_->spins[id]);
                 // A step the toolkit took (a click, a key, the wheel) is the
                 // dialog's step in that direction, which the dialog may change
@@ -582,7 +603,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
                 s->Bind(wxEVT_SPIN_UP, [this, id](wxSpinEvent&) { StepSpin(id, +1); });
                 s->Bind(wxEVT_SPIN_DOWN, [this, id](wxSpinEvent&) { StepSpin(id, -1); });
                 s->Bind(wxEVT_SPIN, [this, id, s](wxSpinEvent&) {
-                    if (dlgImpl_ && IsWindow()) ShowSpin(s, dlgImpl_->spins[id]);
+                    if (dlgImpl_ && IsWindow()) ShowSpin(s, dlgImpl_->spins[id], BuddyNumber(id));
                 });
                 // With arrow keys the buddy's Up and Down step the up-down.
                 if ((c.style & CS_ARROWKEYS) && dlgImpl_->buddyOf.count(id)) {
@@ -909,6 +930,13 @@ void CDialog::OnControlEntry(UINT code, int id, std::function<void()> handler) {
 }
 
 void CDialog::SendControlCommand(int id, UINT code) {
+    // An up-down's toolkit value follows the number its buddy shows, as the
+    // user types it.
+    if (code == EN_CHANGE && dlgImpl_)
+        for (const auto& [spin, buddy] : dlgImpl_->buddyOf)
+            if (buddy == id)
+                if (auto* s = dynamic_cast<wxSpinButton*>(ToolkitOf(GetDlgItem(spin))))
+                    ShowSpin(s, dlgImpl_->spins[spin], BuddyNumber(spin));
     auto it = controlHandlers_.find({code, id});
     if (it == controlHandlers_.end() || !IsWindow()) return;
     it->second();
@@ -923,6 +951,14 @@ void CDialog::ChooseListRow(int id, int index) {
         for (const ControlResource& c : dlgImpl_->res->controls)
             if (c.id == id) ctl = &c;
     if (ctl && (ctl->style & CS_NOTIFY)) OnCmdMsg(UINT(id), nullptr);
+}
+
+std::optional<int> CDialog::BuddyNumber(int id) const {
+    if (!dlgImpl_) return std::nullopt;
+    auto b = dlgImpl_->buddyOf.find(id);
+    int v = 0;
+    if (b == dlgImpl_->buddyOf.end() || !ParseInt(GetDlgItemText(b->second), v)) return std::nullopt;
+    return v;
 }
 
 void CDialog::StepSpin(int id, int delta) {

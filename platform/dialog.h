@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/afx.h"
@@ -68,6 +69,10 @@ public:
     void GetRange(int& lower, int& upper) const;
     int SetPos(int pos);
     int GetPos() const;
+    // The number a user reads for a position is the position plus offset (a
+    // label counting from 1 beside positions from 0): what an assistive
+    // client is told of the up-down's range and value.
+    void SetReadOffset(int offset);
 };
 
 class CEdit : public CControl {
@@ -182,6 +187,8 @@ public:
     // the step, or refuse it by returning non-zero), then the new position,
     // written into its buddy, which reports EN_CHANGE.
     void StepSpin(int id, int delta);
+    // The number the buddy of up-down id shows, if it has a buddy holding one.
+    std::optional<int> BuddyNumber(int id) const;
     // A list box row chosen (by click or the arrow keys): selected, and the
     // selection change sent when the list notifies.
     void ChooseListRow(int id, int index);

@@ -17,6 +17,7 @@
 #include <gtk/gtk.h>
 #include <wx/bookctrl.h>
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -26,9 +27,11 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/log.h>
+#include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -161,6 +164,13 @@ private:
 // placed once at its bare creation size, too small for its two scroll bars
 // (the toolkit's critical messages about GtkScrollbar). So the frame is laid
 // out at its size, and every page at the page area, before it first shows.
+//
+// The frame is sized by its font and the screen: the left pane wide enough for
+// every tab of its page strip whole (at the toolkit's default size, 700 x 480
+// with a 240-pixel pane, a larger font puts the last tab behind a scroll
+// arrow), the page beside it and the frame's height growing with the font as
+// well, the whole no larger than the screen's work area; and it opens centred
+// on that area (without a window manager it would sit at its corner).
 class HelpController : public wxHtmlHelpController {
 public:
     using wxHtmlHelpController::wxHtmlHelpController;
@@ -174,13 +184,49 @@ protected:
         frame->SetShouldPreventAppExit(m_shouldPreventAppExit);
         frame->StandApart();
         m_helpFrame = frame;
+        auto* pages = dynamic_cast<wxBookCtrlBase*>(wxWindow::FindWindowById(wxID_HTML_NOTEBOOK, frame));
+        SizeByFontAndScreen(frame, pages);
         frame->SendSizeEvent();
-        if (auto* pages = dynamic_cast<wxBookCtrlBase*>(wxWindow::FindWindowById(wxID_HTML_NOTEBOOK, frame)))
+        if (pages)
             for (size_t i = 0; i < pages->GetPageCount(); ++i) {
                 pages->GetPage(i)->SetSize(pages->GetClientSize());
                 pages->GetPage(i)->Layout();
             }
         return frame;
+    }
+
+private:
+    // The width the page strip needs for all its tabs whole: the toolkit's
+    // own measure of the strip while it may not scroll.
+    static int TabStripWidth(wxBookCtrlBase* pages) {
+        if (!pages || !GTK_IS_NOTEBOOK(pages->GetHandle())) return 0;
+        GtkNotebook* strip = GTK_NOTEBOOK(pages->GetHandle());
+        const gboolean scrolls = gtk_notebook_get_scrollable(strip);
+        gtk_notebook_set_scrollable(strip, FALSE);
+        int least = 0;
+        gtk_widget_get_preferred_width(GTK_WIDGET(strip), &least, nullptr);
+        gtk_notebook_set_scrollable(strip, scrolls);
+        return least;
+    }
+
+    static void SizeByFontAndScreen(wxHtmlHelpFrame* frame, wxBookCtrlBase* pages) {
+        wxHtmlHelpWindow* help = frame->GetHelpWindow();
+        wxSplitterWindow* split = help ? help->GetSplitterWindow() : nullptr;
+        if (!split) return;
+        const wxHtmlHelpFrameCfg& made = help->GetCfgData();  // the toolkit's default size
+        const int charCx = frame->GetCharWidth(), charCy = frame->GetCharHeight();
+        // The left pane: its tabs whole, and a little room beside them.
+        const int pane = std::max<int>(made.sashpos, TabStripWidth(pages) + 2 * charCx);
+        // The page: as wide as the default's at the toolkit's default font,
+        // some 60 characters, and some 28 lines tall.
+        const int page = std::max<int>(made.w - made.sashpos, 60 * charCx);
+        const int height = std::max<int>(made.h, 28 * charCy);
+        const int display = wxDisplay::GetFromWindow(frame);
+        const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+        const wxSize size(std::min(pane + page, area.width), std::min(height, area.height));
+        frame->SetSize(size);
+        split->SetSashPosition(std::min(pane, size.x - charCx * 10));
+        frame->SetPosition(wxPoint(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2));
     }
 };
 

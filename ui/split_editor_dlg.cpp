@@ -62,6 +62,7 @@ bool CSplitEditorDlg::OnInitDialog() {
     SetDlgItemText(IDC_SPLIT_VALUE, "0");
     m_splitSpin.SetRange(0, kSplitSets - 1);
     m_splitSpin.SetPos(g_currentSplit);
+    m_splitSpin.SetReadOffset(1);  // the label counts the splits from 1
     ShowSetNumber();
 
     m_keyList.InsertColumn(0, "Note", LVCFMT_LEFT, 44);

@@ -174,58 +174,56 @@ TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfIt
 // new entry, and is told as Tab takes the focus from the list and Shift+Tab
 // brings it back.
 TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedListsAndWhichHasTheFocus) {
-    ASSERT_EQ(Shell(std::string(kPython) + " -c 'import pyatspi' 2>&1 && echo ok"), "ok")
-        << "Debian's python3-pyatspi is missing: scripts/setup.sh installs it";
-    AccessibilityBus bus(root_ / "bus");
-    ASSERT_FALSE(bus.Address().empty()) << "the private session bus did not start";
-    ScopedEnvironment env;
-    BridgeOn(env, bus);
-    // The first start's help seen already: the main window keeps the focus.
-    fs::create_directories(Settings().parent_path());
-    std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
+        // The first start's help seen already: the main window keeps the focus.
+        fs::create_directories(Settings().parent_path());
+        std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
 
-    Start(fs::path(MC_SOURCE_DIR) / "songs");
-    const std::string main = MainWindow();
-    ASSERT_FALSE(main.empty());
-    const std::string title = FindDialogResource(IDD_MIDI_MAPPER)->caption;
-    Press(main, "alt+m");
-    std::string mapper;
-    ASSERT_TRUE(WaitFor([&] { return !(mapper = FindWindow("^" + title + "$")).empty(); }, 10000))
-        << "the MIDI mapper did not open";
-    const auto [output, clientSaid] = RunClient(root_, "accessible_client.py", " '" + title + "'", 300);
-    EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the mapper's lists: " << clientSaid
-                                              << "\n" << output;
+        Start(fs::path(MC_SOURCE_DIR) / "songs");
+        const std::string main = MainWindow();
+        ASSERT_FALSE(main.empty());
+        const std::string title = FindDialogResource(IDD_MIDI_MAPPER)->caption;
+        Press(main, "alt+m");
+        std::string mapper;
+        ASSERT_TRUE(WaitFor([&] { return !(mapper = FindWindow("^" + title + "$")).empty(); }, 10000))
+            << "the MIDI mapper did not open";
+        const auto [output, clientSaid] = RunClient(root_, "accessible_client.py", " '" + title + "'", 300);
+        EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the mapper's lists: " << clientSaid
+                                                  << "\n" << output;
 
-    std::string sixteenFull;
-    for (int c = 0; c < kMidiChannels; ++c) sixteenFull += (c ? "|" : "") + std::to_string(kSounds);
-    EXPECT_EQ(LineOf(output, "Lists: "), sixteenFull) << "entries of each closed sound list, as the client read them";
-    const std::string first = LineOf(output, "First list: ");
-    EXPECT_EQ(first.substr(0, first.find('|')), "Use Program Change") << first;
-    EXPECT_NE(first.find("|99 - "), std::string::npos) << "the last sound's entry is missing: " << first;
+        std::string sixteenFull;
+        for (int c = 0; c < kMidiChannels; ++c) sixteenFull += (c ? "|" : "") + std::to_string(kSounds);
+        EXPECT_EQ(LineOf(output, "Lists: "), sixteenFull)
+            << "entries of each closed sound list, as the client read them";
+        const std::string first = LineOf(output, "First list: ");
+        EXPECT_EQ(first.substr(0, first.find('|')), "Use Program Change") << first;
+        EXPECT_NE(first.find("|99 - "), std::string::npos) << "the last sound's entry is missing: " << first;
 
-    Press(mapper, "Down Down Up");
-    const std::vector<std::string> entries = Names(first);
-    ASSERT_GT(entries.size(), 1u) << first;
-    const std::string list = "combo box: " + entries[1];
-    const auto [focus, focusSaid] = RunClient(root_, "accessible_client.py", " --focus '" + title + "'", 300);
-    EXPECT_EQ(LineOf(focus, "status "), "0") << "the client could not follow the focus: " << focusSaid << "\n"
-                                             << focus;
-    EXPECT_EQ(LineOf(focus, "Focused: "), list) << "the objects marked focused after Down Down Up in the first list";
-    const std::string changes = LineOf(focus, "Focus changes: ");
-    const size_t lost = changes.find("-" + list);
-    EXPECT_NE(lost, std::string::npos) << "not told that Tab took the focus from the list: " << changes;
-    EXPECT_NE(changes.find("+" + list, lost == std::string::npos ? 0 : lost), std::string::npos)
-        << "not told that Shift+Tab gave the list the focus again: " << changes;
+        Press(mapper, "Down Down Up");
+        const std::vector<std::string> entries = Names(first);
+        ASSERT_GT(entries.size(), 1u) << first;
+        const std::string list = "combo box: " + entries[1];
+        const auto [focus, focusSaid] = RunClient(root_, "accessible_client.py", " --focus '" + title + "'", 300);
+        EXPECT_EQ(LineOf(focus, "status "), "0") << "the client could not follow the focus: " << focusSaid << "\n"
+                                                 << focus;
+        EXPECT_EQ(LineOf(focus, "Focused: "), list)
+            << "the objects marked focused after Down Down Up in the first list";
+        const std::string changes = LineOf(focus, "Focus changes: ");
+        const size_t lost = changes.find("-" + list);
+        EXPECT_NE(lost, std::string::npos) << "not told that Tab took the focus from the list: " << changes;
+        EXPECT_NE(changes.find("+" + list, lost == std::string::npos ? 0 : lost), std::string::npos)
+            << "not told that Shift+Tab gave the list the focus again: " << changes;
 
-    Press(mapper, "Escape");
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
-    EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";
-    // The list's new entry is the song's: the program asks whether to save
-    // it as it ends, and is told no.
-    Press(main, "ctrl+q");
-    std::string box;
-    EXPECT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, 10000))
-        << "no question whether to save the song's new sound";
-    if (!box.empty()) Press(box, "alt+n");
-    EXPECT_EQ(WaitExit(20000), 0);
+        Press(mapper, "Escape");
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
+        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";
+        // The list's new entry is the song's: the program asks whether to save
+        // it as it ends, and is told no.
+        Press(main, "ctrl+q");
+        std::string box;
+        EXPECT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, 10000))
+            << "no question whether to save the song's new sound";
+        if (!box.empty()) Press(box, "alt+n");
+        EXPECT_EQ(WaitExit(20000), 0);
+    });
 }

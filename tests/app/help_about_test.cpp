@@ -1,6 +1,9 @@
 // The real program's Help menu on its own virtual display: the help viewer
-// opens on a first start and from Help Contents without a complaint of the
-// toolkit, and the About box's credits scroll up on screen.
+// opens on a first start (in front of the main window) and from Help
+// Contents without a complaint of the toolkit, and the About box's credits
+// scroll up on screen.
+#include <cstring>
+
 #include "tests/app/program_fixture.h"
 
 #include "platform/gdi.h"
@@ -104,6 +107,57 @@ TEST_F(ProgramTest, StartsAndTheHelpViewerPrintNoToolkitComplaints) {
     Press(main, "ctrl+q");
     EXPECT_EQ(WaitExit(10000), 0);
     EXPECT_EQ(ToolkitComplaints(), "") << "Help Contents";
+}
+
+// Where a shown window lies in the display's stacking order, top first, as
+// `xwininfo -root -children` lists the top-level windows (the virtual display
+// has no window manager, which would restack them); -1 when not listed.
+int StackingPlace(const std::string& window) {
+    if (window.empty()) return -1;
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx ", std::stoul(window));
+    std::istringstream listing(Shell("xwininfo -root -children 2>/dev/null"));
+    int place = 0;
+    for (std::string line; std::getline(listing, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line.compare(start, 2, "0x") != 0) continue;
+        if (line.compare(start, std::strlen(id), id) == 0) return place;
+        ++place;
+    }
+    return -1;
+}
+
+// A first start greets the user with the help viewer in front of the main
+// window, as a help window started on its own would be: above it in the
+// display's stacking order once it shows, and still so once the start-up has
+// run its last steps (nothing of the start brings the main window over it
+// within five seconds), and whole on the screen.
+TEST_F(ProgramTest, TheFirstRunHelpOpensInFrontOfTheMainWindow) {
+    Start(fs::path(MC_SOURCE_DIR) / "songs");
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(FirstRunHelpShown());
+    const std::string help = FindWindow("^Morvel Canopy Help - Getting started$");
+    auto inFront = [&] {
+        const int h = StackingPlace(help), m = StackingPlace(main);
+        return h >= 0 && m >= 0 && h < m;
+    };
+    EXPECT_FALSE(WaitFor([&] { return !inFront(); }, 5000))
+        << "the main window came in front of the first-run help:\n" << Shell("xwininfo -root -children");
+    EXPECT_TRUE(inFront());
+    const WindowGeometry g = GeometryOf(help);
+    int screenCx = 0, screenCy = 0;
+    std::istringstream root(Shell("xwininfo -root"));
+    for (std::string line; std::getline(root, line);) {
+        if (line.find("  Width: ") == 0) screenCx = std::atoi(line.c_str() + 9);
+        if (line.find("  Height: ") == 0) screenCy = std::atoi(line.c_str() + 10);
+    }
+    ASSERT_GT(screenCx, 0) << Shell("xwininfo -root");
+    EXPECT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.width <= screenCx && g.y + g.height <= screenCy)
+        << "the help is not whole on the screen: " << g.width << " x " << g.height << " at (" << g.x << ", " << g.y
+        << ")";
+    Press(main, "ctrl+q");
+    EXPECT_EQ(WaitExit(10000), 0);
 }
 
 // Help > About: the credits scroll up through their window at (32, 64) of the

@@ -24,10 +24,13 @@ int ChangedPixels(const ScreenShot& a, const ScreenShot& b, int viewX, int viewY
 TEST_F(ProgramTest, PlayStopFromTheFileMenuMovesTheReadoutAndThePlayRow) {
     ASSERT_FALSE(jack_.Name().empty()) << "the test needs jackd";
     ASSERT_NE(std::getenv("MC_XVFB_FBDIR"), nullptr) << "run through scripts/xvfb-test.sh";
+    // The first start's help seen already: it would open in front of the
+    // main window and hide the readout and the grid.
+    fs::create_directories(Settings().parent_path());
+    std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
     Start(fs::path(MC_SOURCE_DIR) / "songs");
     std::string main;
     ASSERT_FALSE((main = MainWindow()).empty());
-    ASSERT_TRUE(FirstRunHelpShown());
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     const WindowGeometry frame = GeometryOf(main);
     const int x = frame.x, y = frame.y, h = frame.height;

@@ -4,8 +4,14 @@
 // down show in the voice total and back; afterwards each dialog closes on
 // Escape at once. (A click that made the arrows step each other for ever
 // left the program spinning, deaf to Escape.)
+//
+// And as an assistive client reads them (tests/app/accessible_up_downs.py,
+// the bridge on a private bus): each up-down reports the range its field
+// takes and the number the field shows, after typing and Tab, a click, the
+// arrow key and a wheel turn.
 #include <wx/window.h>
 
+#include "tests/app/accessibility_bus.h"
 #include "tests/app/program_fixture.h"
 
 #include "data/new_song_dlg.h"
@@ -166,4 +172,85 @@ TEST_F(UpDownTest, AMapperArrowStepsTheVoicesOnceAClickAndTheDialogStillAnswers)
     // And the program goes on: the mapper opens again.
     const std::string again = Open(main, "alt+m", "^MorvelCanopy I MIDI mapper$");
     EXPECT_FALSE(again.empty());
+}
+
+// New song's tempo up-down read by an assistive client: the range the field
+// takes (40 to 400, not one more at each end, which the toolkit's own up-down
+// keeps so that a click past either end still reaches the dialog) and the
+// number the field shows, after the user typed one and pressed Tab, clicked
+// the up arrow, pressed Up in the field and turned the wheel over the arrows.
+// Every up-down of the MIDI mapper reads the voices' range, 0 to 32.
+TEST_F(UpDownTest, AnAssistiveClientReadsTheRangeTheFieldTakesAndTheNumberItShows) {
+    using namespace accessibility_clients;
+    ASSERT_NE(std::getenv("MC_XVFB_FBDIR"), nullptr) << "run through scripts/xvfb-test.sh";
+    const std::vector<Box> parts = ControlBoxes<CNewSongDlg>({IDC_NEW_TEMPO, IDC_NEW_TEMPO_SPIN});
+    ASSERT_EQ(parts.size(), 2u);
+    const Box field = parts[0], spin = parts[1];
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
+        const std::string main = StartProgram();
+        ASSERT_FALSE(main.empty());
+        const std::string title = "MorvelCanopy I - New song";
+        const std::string dialog = Open(main, "ctrl+n", "^" + title + "$");
+        ASSERT_FALSE(dialog.empty());
+        const Box d = WindowBox(dialog);
+        const std::string fieldPoint =
+            std::to_string(d.x + field.x + field.w / 2) + " " + std::to_string(d.y + field.y + field.h / 2);
+        // What the client reads once the tempo's up-down reads `expected`, or
+        // when it has waited long enough.
+        auto read = [&](const std::string& expected) {
+            const auto [output, said] =
+                RunClient(root_, "accessible_up_downs.py", " '" + title + "' '" + expected + "'", 300);
+            EXPECT_EQ(LineOf(output, "status "), "0")
+                << "the client could not read the up-down: " << said << "\n" << output;
+            return LineOf(output, "Up-downs: ");
+        };
+        const struct {
+            const char* did;
+            std::function<void()> act;
+            const char* reads;
+        } steps[] = {
+            {"as the dialog opens", [] {}, "40..400 120"},
+            {"after 150 typed and Tab",
+             [&] {
+                 Click(fieldPoint);
+                 Shell("xdotool key --delay 30 ctrl+a type --delay 30 150");
+                 Shell("xdotool key --delay 30 Tab");
+             },
+             "40..400 150"},
+            {"after a click on the up arrow", [&] { Click(ArrowPoint(d, spin, true)); }, "40..400 151"},
+            {"after Up in the field",
+             [&] {
+                 Click(fieldPoint);
+                 Shell("xdotool key --delay 30 Up");
+             },
+             "40..400 152"},
+            {"after a wheel turn up over the arrows",
+             [&] { Shell("xdotool mousemove " + ArrowPoint(d, spin, true) + " click 4"); }, "40..400 153"},
+            {"after 999 typed, past the end", [&] {
+                 Click(fieldPoint);
+                 Shell("xdotool key --delay 30 ctrl+a type --delay 30 999");
+             },
+             "40..400 400"},
+        };
+        for (const auto& step : steps) {
+            step.act();
+            EXPECT_EQ(read(step.reads), step.reads) << "the tempo's up-down (range and value) " << step.did;
+        }
+        EXPECT_TRUE(ClosesOn(dialog, "Escape"));
+
+        const std::string mapperTitle = "MorvelCanopy I MIDI mapper";
+        const std::string mapper = Open(main, "alt+m", "^" + mapperTitle + "$");
+        ASSERT_FALSE(mapper.empty());
+        const auto [output, said] = RunClient(root_, "accessible_up_downs.py", " '" + mapperTitle + "'", 300);
+        EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the mapper: " << said << "\n" << output;
+        std::istringstream readings(LineOf(output, "Up-downs: "));
+        int count = 0;
+        for (std::string one; std::getline(readings, one, '|'); ++count)
+            EXPECT_EQ(one.substr(0, one.find(' ')), "0..32") << "the range of the mapper's up-down " << count + 1;
+        EXPECT_EQ(count, 16) << output;
+        EXPECT_TRUE(ClosesOn(mapper, "Escape"));
+        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the up-downs";
+        Press(main, "ctrl+q");
+        EXPECT_EQ(WaitExit(20000), 0);
+    });
 }

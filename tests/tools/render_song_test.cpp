@@ -135,4 +135,48 @@ TEST_F(RenderSongTest, ASongNotEndedAtTheBlockBoundLeavesNoFile) {
     EXPECT_GT(ReadFileBytes(wave).size(), 44 + 5 * 32768u);
 }
 
+// A file the tool cannot read or write: exit 1, and a line that names the file
+// and the system's reason, besides the program's own message where it has one
+// (the export's "Export failed. Disk error!"). No file is left where the
+// output could not be made.
+TEST_F(RenderSongTest, AFileThatFailsIsNamedWithTheSystemsReason) {
+    ShortSong(120);
+    const std::string song = WriteTempFile("good.mcs", SaveSongBytes());
+    const std::string folder = TempPath("a-folder");
+    std::filesystem::create_directories(folder);
+    const std::string nowhere = TempPath("no-such-folder") + "/out.wav";
+    const std::string missing = TempPath("missing.mcs");
+    const struct {
+        const char* what;
+        std::string song, out;
+        std::string says;     // the tool's line
+        const char* program;  // the program's own message before it, if any
+    } cases[] = {
+        {"song missing", missing, TempPath("m.wav"),
+         "render_song: cannot open " + missing + ": No such file or directory", nullptr},
+        {"song a folder", folder, TempPath("f.wav"), "render_song: cannot read " + folder + ": Is a directory",
+         "File or disk error!"},
+        {"no such folder for the output", song, nowhere,
+         "render_song: cannot write " + nowhere + ": No such file or directory", "Export failed. Disk error!"},
+        {"output a folder", song, folder, "render_song: cannot write " + folder + ": Is a directory",
+         "Export failed. Disk error!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string errors = TempPath("failing.err");
+        const int status = std::system((std::string(MC_TOOLS_DIR) + "/render_song " + c.song + " " + c.out +
+                                        " >/dev/null 2>" + errors)
+                                           .c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const Bytes err = ReadFileBytes(errors);
+        const std::string said(err.begin(), err.end());
+        EXPECT_NE(said.find(c.says + "\n"), std::string::npos) << "the failure not named as it is: " << said;
+        if (c.program) {
+            EXPECT_NE(said.find(c.program), std::string::npos) << said;
+        }
+        EXPECT_FALSE(std::filesystem::is_regular_file(c.out)) << "a file was left at " << c.out;
+    }
+}
+
 }  // namespace

@@ -10,9 +10,11 @@
 // bound (N blocks of 8,192 frames; by default the longest song the order list
 // holds without a loop, past which the song loops for ever), or the file
 // cannot be written; 2 on a usage error. A song cut off at the bound leaves no
-// file behind.
+// file behind. A file that cannot be read or written is named on stderr with
+// the system's reason, after the program's own message where it has one.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "data/pattern_store.h"
@@ -32,6 +34,23 @@ int Usage() {
     std::fprintf(stderr, "usage: render_song [--max-blocks N] SONG OUT.wav\n");
     return 2;
 }
+
+// "render_song: cannot read SONG: No such file or directory".
+void SayFileError(const char* what, const std::string& path, int osError) {
+    std::fprintf(stderr, "render_song: cannot %s %s: %s\n", what, path.c_str(),
+                 osError != 0 ? std::strerror(osError) : "unknown error");
+}
+
+// Keeps the error of a WAV file that failed, to name it after the export's message.
+class WriteWatch : public ExportProgress {
+public:
+    void FileFailed(const CFileException& error) override {
+        failed = true;
+        osError = error.m_osError;
+    }
+    bool failed = false;
+    int osError = 0;
+};
 
 }  // namespace
 
@@ -63,14 +82,15 @@ int main(int argc, char** argv) {
     CFile file;
     CFileException error;
     if (!file.Open(songPath, CFile::modeRead, &error)) {
-        std::fprintf(stderr, "render_song: cannot open %s\n", songPath.c_str());
+        SayFileError("open", songPath, error.m_osError);
         return 1;
     }
     try {
         CArchive ar(&file, CArchive::load);
         if (!LoadSong(ar)) return 1;  // the reader has shown its message
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
         std::fprintf(stderr, "File or disk error!\n");
+        SayFileError("read", songPath, e.m_osError);
         return 1;
     }
     file.Close();
@@ -79,7 +99,9 @@ int main(int argc, char** argv) {
     g_tempo = g_tempoDisplay.load();
     if (!CheckSongExportable()) return 1;
 
-    const ExportResult result = ExportSong(wavePath, nullptr, maxBlocks);
+    WriteWatch watch;
+    const ExportResult result = ExportSong(wavePath, &watch, maxBlocks);
+    if (watch.failed) SayFileError("write", wavePath, watch.osError);
     if (result == ExportResult::kCapReached) {
         std::fprintf(stderr,
                      "render_song: the song had not ended after %u block%s of 8,192 frames (--max-blocks %u); "

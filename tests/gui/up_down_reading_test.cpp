@@ -1,0 +1,143 @@
+// Every up-down of the program as the toolkit's accessibility layer reports
+// it to an assistive client (its value interface, which the desktop's bridge
+// reads): the range the dialog gives it (the toolkit's own up-down keeps one
+// step more at each end) and the number the user reads, its field's or its
+// label's (the split editor's "Split #1" for position 0), also after a step,
+// after a number typed into the field, and after a client set the value,
+// which steps the up-down there as the user's steps do.
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "tests/gui/sample_fixture.h"
+
+#include "data/new_song_dlg.h"
+#include "host/midi_controllers.h"
+#include "host/midi_controllers_dlg.h"
+#include "host/midi_mapper_dlg.h"
+#include "platform/wx_bridge.h"
+#include "shared/channel_map.h"
+#include "ui/select_sample_dlg.h"
+#include "ui/split_editor_dlg.h"
+
+namespace {
+
+// "lower..upper value", as a client reads the up-down's value interface.
+std::string Reading(CDialog& d, int id) {
+    wxWindow* w = ToolkitOf(d.GetDlgItem(id));
+    if (!w) return "(no up-down " + std::to_string(id) + ")";
+    AtkObject* a = gtk_widget_get_accessible(GTK_WIDGET(w->GetHandle()));
+    if (!a || !ATK_IS_VALUE(a)) return "(no value interface)";
+    AtkRange* range = atk_value_get_range(ATK_VALUE(a));
+    double value = 0;
+    gchar* text = nullptr;
+    atk_value_get_value_and_text(ATK_VALUE(a), &value, &text);
+    char out[96];
+    std::snprintf(out, sizeof out, "%g..%g %g", range ? atk_range_get_lower_limit(range) : -1e9,
+                  range ? atk_range_get_upper_limit(range) : -1e9, value);
+    if (range) atk_range_free(range);
+    g_free(text);
+    return out;
+}
+
+class UpDownReadingTest : public SampleDialogTest {
+protected:
+    void SetUp() override {
+        SampleDialogTest::SetUp();
+        AddSample("a.wav", 10, 10);
+        g_currentSplit = 0;
+        for (int r = 0; r < kCustomControllers; ++r) g_customControllerSet[r] = 3 * r;
+        for (int n = 0; n < kMidiChannels; ++n) {
+            polyphony_[n] = g_channelPolyphony[n];
+            g_channelPolyphony[n] = n % 3;
+        }
+    }
+    void TearDown() override {
+        for (auto& c : g_customControllerSet) c = 0;
+        for (int n = 0; n < kMidiChannels; ++n) g_channelPolyphony[n] = polyphony_[n];
+        SampleDialogTest::TearDown();
+    }
+    // Runs a dialog of type D with the script.
+    template <class D>
+    void Run(const std::function<void(CDialog&)>& script) {
+        dialogScripts.push_front(script);
+        D dlg;
+        dlg.DoModal();
+    }
+    int32_t polyphony_[kMidiChannels] = {};
+};
+
+TEST_F(UpDownReadingTest, EveryUpDownReportsTheRangeItsFieldTakesAndTheNumberShown) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::function<void(CDialog&)>&)> run;
+        int first, count;            // the up-downs' ids
+        std::string opens;           // the first one's reading as the dialog opens
+        std::string range;           // every one's range
+    };
+    const Case cases[] = {
+        {"New song's tempo", [this](auto& s) { Run<CNewSongDlg>(s); }, IDC_NEW_TEMPO_SPIN, 1, "40..400 120", "40..400"},
+        {"the mapper's voices", [this](auto& s) { Run<CMidiMapperDlg>(s); }, IDC_MAPPER_SPIN_1, kMidiChannels,
+         "0..32 0", "0..32"},
+        {"the controller numbers", [this](auto& s) { Run<CMidiControllersDlg>(s); }, IDC_MIDI_CTL_SPIN,
+         kCustomControllers, "0..127 0", "0..127"},
+        {"Select sample's split",
+         [this](auto& s) {
+             g_selectedSampleOrSplit = kSplitChoiceBase + 3;
+             Run<CSelectSampleDlg>(s);
+         },
+         IDC_SEL_SPLIT_SPIN, 1, "1..32 3", "1..32"},
+        // Position 0 is "Split #1".
+        {"the split editor's split", [this](auto& s) { Run<CSplitEditorDlg>(s); }, IDC_SPLIT_SPIN, 1, "1..32 1",
+         "1..32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run([&](CDialog& d) {
+            EXPECT_EQ(Reading(d, c.first), c.opens) << "as the dialog opens";
+            for (int k = 0; k < c.count; ++k) {
+                const std::string r = Reading(d, c.first + k);
+                EXPECT_EQ(r.substr(0, r.find(' ')), c.range) << "up-down " << k + 1;
+            }
+            // One step up, shown at once.
+            d.StepSpin(c.first, +1);
+            const std::string opened = c.opens.substr(c.opens.find(' ') + 1);
+            EXPECT_EQ(Reading(d, c.first), c.range + " " + std::to_string(std::stoi(opened) + 1)) << "after a step up";
+            d.PressEscape();
+        });
+    }
+}
+
+// The number typed into the field is the value, brought into the range; a
+// client's new value steps the up-down there, and the field shows it.
+TEST_F(UpDownReadingTest, TheValueFollowsTheFieldAndAClientsValueStepsThere) {
+    Run<CNewSongDlg>([](CDialog& d) {
+        const struct {
+            const char* typed;
+            const char* reads;
+        } typed[] = {{"150", "40..400 150"}, {"999", "40..400 400"}, {"7", "40..400 40"}, {"", "40..400 120"},
+                     {"399", "40..400 399"}};
+        for (const auto& t : typed) {
+            d.TypeText(IDC_NEW_TEMPO, t.typed);
+            EXPECT_EQ(Reading(d, IDC_NEW_TEMPO_SPIN), t.reads) << "typed '" << t.typed << "'";
+        }
+        AtkObject* a = gtk_widget_get_accessible(GTK_WIDGET(ToolkitOf(d.GetDlgItem(IDC_NEW_TEMPO_SPIN))->GetHandle()));
+        atk_value_set_value(ATK_VALUE(a), 200);
+        EXPECT_EQ(Reading(d, IDC_NEW_TEMPO_SPIN), "40..400 200");
+        EXPECT_EQ(d.GetDlgItemText(IDC_NEW_TEMPO), "200");
+        atk_value_set_value(ATK_VALUE(a), 1000);
+        EXPECT_EQ(d.GetDlgItemText(IDC_NEW_TEMPO), "400") << "a value past the end";
+        d.PressEscape();
+    });
+    // The split editor's client counts from 1 as its label does.
+    Run<CSplitEditorDlg>([](CDialog& d) {
+        AtkObject* a = gtk_widget_get_accessible(GTK_WIDGET(ToolkitOf(d.GetDlgItem(IDC_SPLIT_SPIN))->GetHandle()));
+        atk_value_set_value(ATK_VALUE(a), 5);
+        EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_LABEL), "Split #5");
+        EXPECT_EQ(Reading(d, IDC_SPLIT_SPIN), "1..32 5");
+        d.PressEscape();
+    });
+    EXPECT_EQ(g_currentSplit, 4);
+}
+
+}  // namespace
