@@ -531,7 +531,11 @@ AtkObject* ListOrToolkitAccessible(GtkWidget* widget) {
 
 void GiveOurAccessible(GtkWidget* widget) {
     auto* klass = GTK_WIDGET_GET_CLASS(widget);
-    if (klass->get_accessible == ListOrToolkitAccessible) return;
+    // Once a kind: another part of the program may have put its own in front
+    // of ours since (the help viewer's areas are of the same kind), and hands
+    // on to ours what is not its own.
+    for (const auto& given : g_toolkitAccessible)
+        if (given.first == klass) return;
     g_toolkitAccessible.emplace_back(klass, klass->get_accessible);
     klass->get_accessible = ListOrToolkitAccessible;
 }
