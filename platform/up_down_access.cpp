@@ -66,9 +66,10 @@ void ValueAndText(AtkValue* value, gdouble* current, gchar** text) {
         if (g_toolkits.get_value_and_text) g_toolkits.get_value_and_text(value, current, text);
         return;
     }
-    const double v = Shown(value, *r);
-    if (current) *current = v;
-    if (text) *text = g_strdup(std::to_string(std::lround(v)).c_str());
+    if (current) *current = Shown(value, *r);
+    // No text, as the toolkit's own spin buttons give none: the number is
+    // the value. (The bridge to the clients keeps a text it is given.)
+    if (text) *text = nullptr;
 }
 
 AtkRange* Range(AtkValue* value) {

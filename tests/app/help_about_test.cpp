@@ -137,14 +137,26 @@ TEST_F(ProgramTest, TheFirstRunHelpOpensInFrontOfTheMainWindow) {
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
     ASSERT_TRUE(FirstRunHelpShown());
-    const std::string help = FindWindow("^Morvel Canopy Help - Getting started$");
-    auto inFront = [&] {
-        const int h = StackingPlace(help), m = StackingPlace(main);
-        return h >= 0 && m >= 0 && h < m;
+    std::string help;
+    // Each look finds both windows again by their titles, so that it judges
+    // the windows on the display now: 1 when the help lies above the main
+    // window, 0 when below, -1 when either was not found shown at that
+    // instant (which judges nothing). What it saw is kept for the message.
+    std::string seen;
+    auto look = [&] {
+        help = FindWindow("^Morvel Canopy Help - Getting started$");
+        const std::string now = MainWindow(0);
+        const int h = StackingPlace(help), m = StackingPlace(now);
+        seen = "the help " + (help.empty() ? "not found" : help + " at place " + std::to_string(h)) +
+               ", the main window " + (now.empty() ? "not found" : now + " at place " + std::to_string(m)) +
+               " (top first)\n" + Shell("xwininfo -root -children");
+        return h < 0 || m < 0 ? -1 : h < m ? 1 : 0;
     };
-    EXPECT_FALSE(WaitFor([&] { return !inFront(); }, 5000))
-        << "the main window came in front of the first-run help:\n" << Shell("xwininfo -root -children");
-    EXPECT_TRUE(inFront());
+    EXPECT_FALSE(WaitFor([&] { return look() == 0; }, 5000)) << "the main window came in front of the first-run help: "
+                                                             << seen;
+    int last = -1;
+    EXPECT_TRUE(WaitFor([&] { return (last = look()) >= 0; }, 5000)) << "the help or the main window went: " << seen;
+    EXPECT_EQ(last, 1) << "the first-run help is not in front of the main window: " << seen;
     const WindowGeometry g = GeometryOf(help);
     int screenCx = 0, screenCy = 0;
     std::istringstream root(Shell("xwininfo -root"));
