@@ -56,14 +56,20 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
         ASSERT_TRUE(FirstRunHelpShown());
         // Away from the screen's corner, where a place told from the window's
         // corner would equal the place on the screen.
-        const std::string help = FindWindow("^Morvel Canopy Help - Getting started$");
+        // The window is found again at each try: the one shown is the one moved.
+        std::string help;
+        WindowGeometry at;
         ASSERT_TRUE(WaitFor(
             [&] {
+                help = FindWindow("^Morvel Canopy Help - Getting started$");
+                if (help.empty()) return false;
                 Shell("xdotool windowmove " + help + " 140 90 2>/dev/null");
-                return GeometryOf(help).x == 140 && GeometryOf(help).y == 90;
+                at = GeometryOf(help);
+                return at.x == 140 && at.y == 90;
             },
             20000))
-            << "the help window did not move";
+            << "the help window did not move: " << (help.empty() ? "not found" : help) << " at (" << at.x << ", "
+            << at.y << ")\n" << Shell("xwininfo -root -children");
         const auto [output, said] =
             RunClient(root_, "accessible_help.py", " 'Morvel Canopy Help - Getting started'", 300);
         EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the help viewer: " << said << "\n"
