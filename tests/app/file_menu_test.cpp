@@ -131,7 +131,13 @@ TEST_F(ProgramTest, TheFileMenuWithRecentFilesShowsEveryRowAndRunsTheRowClicked)
     if (!rows.empty()) {
         EXPECT_LT(rows.back().second, menu.y + menu.height);
     }
+    // The menu closed before the quit: keys pressed while its popup holds the
+    // keyboard go to the popup.
     Shell("xdotool key Escape");
+    EXPECT_TRUE(WaitFor(
+        [] { return Shell("xdotool search --onlyvisible --maxdepth 1 --name '^morvelcanopy$' 2>/dev/null").empty(); },
+        10000))
+        << "the File menu did not close on Escape";
     Press(main, "ctrl+q");
-    EXPECT_EQ(WaitExit(10000), 0);
+    EXPECT_EQ(WaitExit(20000), 0) << "the program is still running after a quit";
 }
