@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "tests/gui/help_viewer.h"
 #include "tests/gui/sample_fixture.h"
 
 #include "platform/wx_bridge.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const std::string kBook = std::string(MC_PROGRAM) + ".htb";
 
 // The accessible objects of the role that the widgets of `w`, itself
 // included, have (a list's rows answer with the list's own table).
@@ -46,22 +46,10 @@ size_t CountRole(GtkWidget* w, AtkRole role) {
     return found.size();
 }
 
-GtkWidget* ShownViewer() {
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l && !found; l = l->next) {
-        const gchar* title = gtk_window_get_title(GTK_WINDOW(l->data));
-        const bool viewer = title && std::string(title).rfind("Morvel Canopy Help", 0) == 0;
-        if (viewer && gtk_widget_get_mapped(GTK_WIDGET(l->data))) found = GTK_WIDGET(l->data);
-    }
-    g_list_free(all);
-    return found;
-}
-
 class AccessibleObjectsTest : public SampleDialogTest {
 protected:
     void TearDown() override {
-        WinHelp(nullptr, kBook, HELP_QUIT, 0);
+        WinHelp(nullptr, kHelpBook, HELP_QUIT, 0);
         PumpMessages(20);
         SampleDialogTest::TearDown();
     }
@@ -82,9 +70,9 @@ TEST_F(AccessibleObjectsTest, AListViewMadeAfterTheHelpViewerLeavesTheViewersObj
     EXPECT_EQ(OrganizerTables(), 1u) << "the organizer's list before the help viewer opened";
 
     UseHtmlHelp();
-    WinHelp(nullptr, kBook, HELP_CONTEXT, kHelpFirstRun);
+    WinHelp(nullptr, kHelpBook, HELP_CONTEXT, kHelpFirstRun);
     GtkWidget* viewer = nullptr;
-    for (wxStopWatch waited; waited.Time() < 20000 && !(viewer = ShownViewer());) PumpMessages(20);
+    for (wxStopWatch waited; waited.Time() < 20000 && !(viewer = GTK_WIDGET(ShownHelpViewer()));) PumpMessages(20);
     ASSERT_NE(viewer, nullptr) << "the help viewer did not show";
     PumpMessages(50);
     EXPECT_EQ(CountRole(viewer, ATK_ROLE_DOCUMENT_FRAME), 1u) << "the help page's object";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/help_viewer.h"
 
 #include "platform/dialog_layout.h"
 #include "res/resource_ids.h"
@@ -23,20 +24,6 @@
 namespace {
 
 constexpr int kScreenCx = 1280, kScreenCy = 800;
-const std::string kBook = std::string(MC_PROGRAM) + ".htb";
-
-// The viewer's top-level window once it shows, else null.
-GtkWindow* ShownViewer() {
-    GtkWindow* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l && !found; l = l->next) {
-        const gchar* title = gtk_window_get_title(GTK_WINDOW(l->data));
-        const bool viewer = title && std::string(title).rfind("Morvel Canopy Help", 0) == 0;
-        if (viewer && gtk_widget_get_mapped(GTK_WIDGET(l->data))) found = GTK_WINDOW(l->data);
-    }
-    g_list_free(all);
-    return found;
-}
 
 void FindNotebooks(GtkWidget* w, std::vector<GtkNotebook*>& out) {
     if (GTK_IS_NOTEBOOK(w)) out.push_back(GTK_NOTEBOOK(w));
@@ -102,7 +89,7 @@ protected:
             << "the run checks a 1280 x 800 screen";
     }
     void TearDown() override {
-        WinHelp(nullptr, kBook, HELP_QUIT, 0);
+        WinHelp(nullptr, kHelpBook, HELP_QUIT, 0);
         PumpMessages(20);
         GuiTest::TearDown();
     }
@@ -110,13 +97,13 @@ protected:
 
 TEST_F(HelpViewerLayoutTest, EveryTabOfTheLeftPaneShowsWholeAndTheViewerFitsTheScreenCentred) {
     UseHtmlHelp();
-    WinHelp(nullptr, kBook, HELP_CONTEXT, kHelpFirstRun);
+    WinHelp(nullptr, kHelpBook, HELP_CONTEXT, kHelpFirstRun);
     GtkWindow* viewer = nullptr;
     std::vector<GtkNotebook*> strips;
     for (wxStopWatch waited; waited.Time() < 20000;) {
         PumpMessages(20);
         strips.clear();
-        if ((viewer = ShownViewer())) FindNotebooks(GTK_WIDGET(viewer), strips);
+        if ((viewer = ShownHelpViewer())) FindNotebooks(GTK_WIDGET(viewer), strips);
         if (strips.size() == 1 && gtk_widget_get_allocated_width(GTK_WIDGET(strips[0])) > 1) break;
     }
     ASSERT_NE(viewer, nullptr) << "the help viewer did not show";
