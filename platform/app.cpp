@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/accessibility.h"
+#include "platform/access_toolkit.h"
 #include "platform/dialog.h"
 #include "platform/framework.h"
 #include "platform/resources.h"

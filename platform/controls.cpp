@@ -9,7 +9,7 @@
 
 #include "platform/control_bridge.h"
 #include "platform/dialog_layout.h"
-#include "platform/list_accessible.h"
+#include "platform/access_list.h"
 #include "platform/wx_bridge.h"
 
 namespace {

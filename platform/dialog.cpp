@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/accessibility.h"
+#include "platform/access_toolkit.h"
 #include "platform/control_bridge.h"
 #include "platform/controls.h"
 #include "platform/dialog_keys.h"
@@ -24,7 +24,7 @@
 #include "platform/list_tabs.h"
 #include "platform/framework.h"
 #include "platform/resources.h"
-#include "platform/up_down_access.h"
+#include "platform/access_up_down.h"
 #include "platform/wx_bridge.h"
 
 namespace {
@@ -154,7 +154,7 @@ namespace {
 // the user may have typed past either end). The toolkit's value is the
 // number the buddy shows, brought into the dialog's range (the position when
 // the buddy holds none, or there is no buddy): what an assistive client reads
-// as the up-down's value, with the dialog's range (platform/up_down_access.h).
+// as the up-down's value, with the dialog's range (platform/access_up_down.h).
 void ShowSpin(wxSpinButton* s, const CDialog::DialogImpl::Spin& st, std::optional<int> shown = std::nullopt) {
     const int64_t lo = std::min(st.lower, st.upper), hi = std::max(st.lower, st.upper);
     s->SetRange(int(std::max<int64_t>(lo - 1, INT_MIN)), int(std::min<int64_t>(hi + 1, INT_MAX)));

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "platform/framework.h"
-#include "platform/help_accessible.h"
+#include "platform/access_help.h"
 #include "platform/services.h"
 #include "platform/wx_bridge.h"
 
@@ -95,7 +95,7 @@ void AddArchiveHandler() {
 // place of the toolkit's handler.
 //
 // What the framework draws itself in the viewer (the page, the contents) is
-// given accessible objects, and its picture buttons names (help_accessible.h).
+// given accessible objects, and its picture buttons names (access_help.h).
 class ViewerFrame : public wxHtmlHelpFrame {
 public:
     using wxHtmlHelpFrame::wxHtmlHelpFrame;

@@ -1,7 +1,8 @@
 // What the toolkit's accessibility layer does wrong when an assistive client
 // reads the program or acts in it, done right: each in place of the
-// toolkit's own function for that kind of accessible object, which it calls
-// where it does right.
+// toolkit's own function for that kind of accessible object (taken over
+// through the bridge's registry of hooks), which it calls where it does
+// right.
 //
 // Menu rows. The toolkit's action on a row of a closed menu selects the row
 // in its menu, which is not on the screen: the menu takes a grab without a
@@ -63,7 +64,7 @@
 // remembered, until it is freed, and says it again as soon as the bridge
 // listens anew, before the client that made it listen is answered: the
 // bridge then drops it from its table, as it does when it hears it at once.
-#include "platform/accessibility.h"
+#include "platform/access_toolkit.h"
 
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
@@ -72,19 +73,26 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/access_hooks.h"
+#include "platform/access_places.h"
+
 namespace {
 
-using DoAction = gboolean (*)(AtkAction*, gint);
-using RefRelations = AtkRelationSet* (*)(AtkObject*);
-using RefStates = AtkStateSet* (*)(AtkObject*);
+using a11y::Before;
+using a11y::Hook;
 
-// The toolkit's action of each table of actions that the kinds of menu row
-// use (a kind that does not make its own shares its parent's table).
-struct ActionTable {
-    AtkActionIface* table;
-    DoAction toolkits;
-};
-ActionTable g_tables[3];
+const a11y::Slot kDoAction = MC_INTERFACE_SLOT(ATK_TYPE_ACTION, AtkActionIface, do_action);
+const a11y::Slot kStates = MC_CLASS_SLOT(AtkObjectClass, ref_state_set);
+const a11y::Slot kRelations = MC_CLASS_SLOT(AtkObjectClass, ref_relation_set);
+const a11y::Slot kName = MC_CLASS_SLOT(AtkObjectClass, get_name);
+const a11y::Slot kInitialize = MC_CLASS_SLOT(AtkObjectClass, initialize);
+const a11y::Slot kAddListener = MC_CLASS_SLOT(AtkUtilClass, add_global_event_listener);
+const a11y::Slot kRemoveListener = MC_CLASS_SLOT(AtkUtilClass, remove_global_event_listener);
+const a11y::Slot kCellExtents =
+    MC_INTERFACE_SLOT(GTK_TYPE_CELL_ACCESSIBLE_PARENT, GtkCellAccessibleParentIface, get_cell_extents);
+const a11y::Slot kExtents = MC_INTERFACE_SLOT(ATK_TYPE_COMPONENT, AtkComponentIface, get_extents);
+
+using DoAction = gboolean (*)(AtkAction*, gint);
 
 gboolean ActivateRow(gpointer data) {
     GtkWidget* row = GTK_WIDGET(data);
@@ -118,10 +126,8 @@ bool HeldBackByADialog(GtkWidget* item) {
     return false;
 }
 
-RefStates g_toolkitRowStates = nullptr;
-
 AtkStateSet* RowStates(AtkObject* accessible) {
-    AtkStateSet* states = g_toolkitRowStates(accessible);
+    AtkStateSet* states = Before(G_OBJECT_TYPE(accessible), kStates, RowStates)(accessible);
     GtkWidget* item = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
     if (states && item && HeldBackByADialog(item)) {
         atk_state_set_remove_state(states, ATK_STATE_ENABLED);
@@ -131,9 +137,7 @@ AtkStateSet* RowStates(AtkObject* accessible) {
 }
 
 gboolean ChooseRow(AtkAction* action, gint i) {
-    DoAction toolkits = nullptr;
-    for (const ActionTable& t : g_tables)
-        if (t.table != nullptr && t.table == ATK_ACTION_GET_IFACE(action)) toolkits = t.toolkits;
+    const DoAction toolkits = Before(G_OBJECT_TYPE(action), kDoAction, ChooseRow);
     if (!toolkits) return FALSE;
     GtkWidget* row = gtk_accessible_get_widget(GTK_ACCESSIBLE(action));
     if (i != 0 || row == nullptr || !GTK_IS_MENU_ITEM(row) || gtk_menu_item_get_submenu(GTK_MENU_ITEM(row)) ||
@@ -144,8 +148,6 @@ gboolean ChooseRow(AtkAction* action, gint i) {
     return TRUE;
 }
 
-RefRelations g_toolkitRelations = nullptr;
-
 AtkRelationSet* RadioRelations(AtkObject* button) {
     GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(button));
     if (widget != nullptr && GTK_IS_RADIO_BUTTON(widget)) {
@@ -153,43 +155,25 @@ AtkRelationSet* RadioRelations(AtkObject* button) {
         if (!atk_relation_set_contains(button->relation_set, ATK_RELATION_MEMBER_OF))
             atk_relation_set_add_relation_by_type(button->relation_set, ATK_RELATION_MEMBER_OF, button);
     }
-    return g_toolkitRelations(button);
+    return Before(G_OBJECT_TYPE(button), kRelations, RadioRelations)(button);
 }
 
 void ChooseClosedMenuRowsDirectly() {
     const GType types[] = {GTK_TYPE_RADIO_MENU_ITEM_ACCESSIBLE, GTK_TYPE_CHECK_MENU_ITEM_ACCESSIBLE,
                            GTK_TYPE_MENU_ITEM_ACCESSIBLE};
     // The kinds' classes are kept for the program's life, as the toolkit
-    // keeps them once it has made a row of each; the most derived is made
-    // first, so that a kind that copies its parent's table copies the
-    // toolkit's action.
-    for (size_t k = 0; k < 3; ++k) {
-        gpointer klass = g_type_class_ref(types[k]);
-        auto* iface = static_cast<AtkActionIface*>(g_type_interface_peek(klass, ATK_TYPE_ACTION));
-        if (!iface || !iface->do_action || iface->do_action == ChooseRow) continue;
-        g_tables[k] = {iface, iface->do_action};
-        iface->do_action = ChooseRow;
-    }
+    // keeps them once it has made a row of each; all are made before the
+    // first is taken over, so that a kind that copies its parent's table
+    // copies the toolkit's action (a kind that does not make its own shares
+    // its parent's table).
+    for (GType kind : types) g_type_class_ref(kind);
+    for (GType kind : types) Hook(kind, kDoAction, ChooseRow);
     // The kinds of checked row build their states on the plain row's.
-    auto* rows = static_cast<AtkObjectClass*>(g_type_class_peek(GTK_TYPE_MENU_ITEM_ACCESSIBLE));
-    if (rows && rows->ref_state_set && rows->ref_state_set != RowStates) {
-        g_toolkitRowStates = rows->ref_state_set;
-        rows->ref_state_set = RowStates;
-    }
+    Hook(GTK_TYPE_MENU_ITEM_ACCESSIBLE, kStates, RowStates);
 }
 
-void BuildRadioRelationsCleanly() {
-    auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_RADIO_BUTTON_ACCESSIBLE));
-    if (klass->ref_relation_set == nullptr || klass->ref_relation_set == RadioRelations) return;
-    g_toolkitRelations = klass->ref_relation_set;
-    klass->ref_relation_set = RadioRelations;
-}
+void BuildRadioRelationsCleanly() { Hook(GTK_TYPE_RADIO_BUTTON_ACCESSIBLE, kRelations, RadioRelations); }
 
-using GetName = const gchar* (*)(AtkObject*);
-
-RefStates g_toolkitPageStates = nullptr;
-RefStates g_objectStates = nullptr;
-GetName g_toolkitPageName = nullptr;
 
 // True when the page's content is no longer in the page's notebook.
 bool PageLeftItsNotebook(AtkObject* page) {
@@ -204,51 +188,36 @@ bool PageLeftItsNotebook(AtkObject* page) {
 }
 
 AtkStateSet* PageStates(AtkObject* page) {
-    if (!PageLeftItsNotebook(page)) return g_toolkitPageStates(page);
-    AtkStateSet* states = g_objectStates(page);
+    if (!PageLeftItsNotebook(page)) return Before(G_OBJECT_TYPE(page), kStates, PageStates)(page);
+    // An object's own states, without the notebook's.
+    auto* object = static_cast<AtkObjectClass*>(g_type_class_peek(g_type_parent(GTK_TYPE_NOTEBOOK_PAGE_ACCESSIBLE)));
+    AtkStateSet* states = object->ref_state_set(page);
     atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
     return states;
 }
 
 const gchar* PageName(AtkObject* page) {
     if (page->name != nullptr || PageLeftItsNotebook(page)) return page->name;
-    return g_toolkitPageName(page);
+    return Before(G_OBJECT_TYPE(page), kName, PageName)(page);
 }
 
 void AnswerForPagesWithoutTheirNotebook() {
-    auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_NOTEBOOK_PAGE_ACCESSIBLE));
-    auto* object = static_cast<AtkObjectClass*>(g_type_class_peek_parent(klass));
-    if (!klass->ref_state_set || !klass->get_name || !object || !object->ref_state_set ||
-        klass->ref_state_set == PageStates)
-        return;
-    g_toolkitPageStates = klass->ref_state_set;
-    g_toolkitPageName = klass->get_name;
-    g_objectStates = object->ref_state_set;
-    klass->ref_state_set = PageStates;
-    klass->get_name = PageName;
+    Hook(GTK_TYPE_NOTEBOOK_PAGE_ACCESSIBLE, kStates, PageStates);
+    Hook(GTK_TYPE_NOTEBOOK_PAGE_ACCESSIBLE, kName, PageName);
 }
 
-using Initialize = void (*)(AtkObject*, gpointer);
 
-Initialize g_toolkitWindowInit = nullptr;
 constexpr char kDialogMark[] = "mc-exposed-as-dialog";
 
 void InitializeWindow(AtkObject* window, gpointer widget) {
-    g_toolkitWindowInit(window, widget);
+    Before(G_OBJECT_TYPE(window), kInitialize, InitializeWindow)(window, widget);
     if (window->role != ATK_ROLE_FRAME || !GTK_IS_WINDOW(widget)) return;
     if (g_object_get_data(G_OBJECT(widget), kDialogMark) ||
         gtk_window_get_type_hint(GTK_WINDOW(widget)) == GDK_WINDOW_TYPE_HINT_DIALOG)
         window->role = ATK_ROLE_DIALOG;
 }
 
-void ExposeDialogsAsDialogs() {
-    auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_WINDOW_ACCESSIBLE));
-    if (!klass->initialize || klass->initialize == InitializeWindow) return;
-    g_toolkitWindowInit = klass->initialize;
-    klass->initialize = InitializeWindow;
-}
-
-RefStates g_toolkitListStates = nullptr;
+void ExposeDialogsAsDialogs() { Hook(GTK_TYPE_WINDOW_ACCESSIBLE, kInitialize, InitializeWindow); }
 
 // A drop-down list without a text field of its own (whose field clients see
 // and which is focused itself).
@@ -264,7 +233,7 @@ bool HoldsTheFocus(GtkWidget* list) {
 }
 
 AtkStateSet* ListStates(AtkObject* accessible) {
-    AtkStateSet* states = g_toolkitListStates(accessible);
+    AtkStateSet* states = Before(G_OBJECT_TYPE(accessible), kStates, ListStates)(accessible);
     GtkWidget* list = ClosedList(gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible)));
     if (!states || !list) return states;
     atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
@@ -280,10 +249,7 @@ gboolean ListFocusChanged(GSignalInvocationHint*, guint n, const GValue* values,
 }
 
 void MarkFocusedLists() {
-    auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_COMBO_BOX_ACCESSIBLE));
-    if (!klass->ref_state_set || klass->ref_state_set == ListStates) return;
-    g_toolkitListStates = klass->ref_state_set;
-    klass->ref_state_set = ListStates;
+    if (!Hook(GTK_TYPE_COMBO_BOX_ACCESSIBLE, kStates, ListStates)) return;
     g_type_class_ref(GTK_TYPE_WIDGET);
     g_signal_add_emission_hook(g_signal_lookup("focus-in-event", GTK_TYPE_WIDGET), 0, ListFocusChanged,
                                GINT_TO_POINTER(TRUE), nullptr);
@@ -291,11 +257,7 @@ void MarkFocusedLists() {
                                GINT_TO_POINTER(FALSE), nullptr);
 }
 
-using AddListener = guint (*)(GSignalEmissionHook, const gchar*);
-using RemoveListener = void (*)(guint);
 
-AddListener g_toolkitAddListener = nullptr;
-RemoveListener g_toolkitRemoveListener = nullptr;
 // The listeners to every object's state changes (the bridge's, while a
 // client is connected).
 std::vector<guint> g_stateListeners;
@@ -320,7 +282,7 @@ gboolean NoteGoneUnheard(GSignalInvocationHint*, guint n, const GValue* values, 
 }
 
 guint AddListenerSayingWhatWentUnheard(GSignalEmissionHook listener, const gchar* eventType) {
-    const guint id = g_toolkitAddListener(listener, eventType);
+    const guint id = Before(ATK_TYPE_UTIL, kAddListener, AddListenerSayingWhatWentUnheard)(listener, eventType);
     if (id == 0 || eventType == nullptr || std::strcmp(eventType, kStateChange) != 0) return id;
     g_stateListeners.push_back(id);
     if (g_stateListeners.size() > 1) return id;
@@ -339,36 +301,18 @@ guint AddListenerSayingWhatWentUnheard(GSignalEmissionHook listener, const gchar
 
 void RemoveListenerNoting(guint id) {
     g_stateListeners.erase(std::remove(g_stateListeners.begin(), g_stateListeners.end(), id), g_stateListeners.end());
-    g_toolkitRemoveListener(id);
+    Before(ATK_TYPE_UTIL, kRemoveListener, RemoveListenerNoting)(id);
 }
 
 void SayAgainWhatWentUnheard() {
-    auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
-    if (!util->add_global_event_listener || !util->remove_global_event_listener ||
-        util->add_global_event_listener == AddListenerSayingWhatWentUnheard)
+    if (!Hook(ATK_TYPE_UTIL, kAddListener, AddListenerSayingWhatWentUnheard) ||
+        !Hook(ATK_TYPE_UTIL, kRemoveListener, RemoveListenerNoting))
         return;
-    g_toolkitAddListener = util->add_global_event_listener;
-    g_toolkitRemoveListener = util->remove_global_event_listener;
-    util->add_global_event_listener = AddListenerSayingWhatWentUnheard;
-    util->remove_global_event_listener = RemoveListenerNoting;
     g_signal_add_emission_hook(g_signal_lookup("state-change", ATK_TYPE_OBJECT),
                                g_quark_from_string(atk_state_type_get_name(ATK_STATE_DEFUNCT)), NoteGoneUnheard,
                                nullptr, nullptr);
 }
 
-using CellExtents = void (*)(GtkCellAccessibleParent*, GtkCellAccessible*, gint*, gint*, gint*, gint*, AtkCoordType);
-using CellArea = void (*)(GtkCellAccessibleParent*, GtkCellAccessible*, GdkRectangle*);
-
-CellArea g_toolkitCellArea = nullptr;
-RefStates g_toolkitCellStates = nullptr;
-
-// The screen's origin of the top-level window holding the widget.
-void WindowOrigin(GtkWidget* widget, gint* x, gint* y) {
-    *x = *y = 0;
-    GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
-    GdkWindow* window = top && gtk_widget_get_realized(top) ? gtk_widget_get_window(top) : nullptr;
-    if (window) gdk_window_get_origin(window, x, y);
-}
 
 // The part of the cell in its tree view's visible area, on the screen (at
 // the area's edge nearest to the cell when none of it is there; empty and
@@ -380,13 +324,12 @@ bool CellPlace(GtkCellAccessibleParent* parent, GtkCellAccessible* cell, GdkRect
     GdkWindow* bin = widget && GTK_IS_TREE_VIEW(widget) ? gtk_tree_view_get_bin_window(GTK_TREE_VIEW(widget)) : nullptr;
     if (!bin || !gtk_widget_get_realized(widget) || !gtk_widget_is_drawable(widget)) return false;
     GdkRectangle r{0, 0, 0, 0};
-    g_toolkitCellArea(parent, cell, &r);
-    const int w = gdk_window_get_width(bin), h = gdk_window_get_height(bin);
-    const int left = std::clamp(r.x, 0, w), right = std::clamp(r.x + r.width, 0, w);
-    const int top = std::clamp(r.y, 0, h), bottom = std::clamp(r.y + r.height, 0, h);
+    GTK_CELL_ACCESSIBLE_PARENT_GET_IFACE(parent)->get_cell_area(parent, cell, &r);
+    const a11y::Box seen =
+        a11y::Clip({r.x, r.y, r.width, r.height}, {0, 0, gdk_window_get_width(bin), gdk_window_get_height(bin)});
     gint ox = 0, oy = 0;
     gdk_window_get_origin(bin, &ox, &oy);
-    *place = {ox + left, oy + top, std::max(0, right - left), std::max(0, bottom - top)};
+    *place = {ox + seen.x, oy + seen.y, seen.width, seen.height};
     return place->width > 0 && place->height > 0;
 }
 
@@ -395,14 +338,14 @@ void CellExtentsInView(GtkCellAccessibleParent* parent, GtkCellAccessible* cell,
     GtkWidget* tree = gtk_accessible_get_widget(GTK_ACCESSIBLE(cell));
     if (!tree || !gtk_widget_is_drawable(tree)) {
         *width = *height = 0;
-        HiddenPlace(ATK_OBJECT(cell), x, y, coords);
+        a11y::HiddenPlace(ATK_OBJECT(cell), x, y, coords);
         return;
     }
     GdkRectangle place;
     CellPlace(parent, cell, &place);
     gint ox = 0, oy = 0;
     if (coords == ATK_XY_WINDOW) {
-        WindowOrigin(gtk_accessible_get_widget(GTK_ACCESSIBLE(cell)), &ox, &oy);
+        a11y::WindowOrigin(gtk_accessible_get_widget(GTK_ACCESSIBLE(cell)), &ox, &oy);
     } else if (coords == ATK_XY_PARENT) {
         // The tree view's own place, asked only of one on the screen.
         GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(cell));
@@ -435,7 +378,7 @@ GtkCellAccessibleParent* CellsTree(AtkObject* cell) {
 }
 
 AtkStateSet* CellStates(AtkObject* cell) {
-    AtkStateSet* states = g_toolkitCellStates(cell);
+    AtkStateSet* states = Before(G_OBJECT_TYPE(cell), kStates, CellStates)(cell);
     GtkCellAccessibleParent* tree = CellsTree(cell);
     GdkRectangle place;
     if (states && tree && !CellPlace(tree, GTK_CELL_ACCESSIBLE(cell), &place))
@@ -443,58 +386,31 @@ AtkStateSet* CellStates(AtkObject* cell) {
     return states;
 }
 
-using Extents = void (*)(AtkComponent*, gint*, gint*, gint*, gint*, AtkCoordType);
-Extents g_toolkitWidgetExtents = nullptr;
 
 void WidgetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType coords) {
     GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(component));
     if (!widget || gtk_widget_is_drawable(widget)) {
-        g_toolkitWidgetExtents(component, x, y, width, height, coords);
+        Before(G_OBJECT_TYPE(component), kExtents, WidgetExtents)(component, x, y, width, height, coords);
         return;
     }
     *width = *height = 0;
-    HiddenPlace(ATK_OBJECT(component), x, y, coords);
+    a11y::HiddenPlace(ATK_OBJECT(component), x, y, coords);
 }
 
-// Gives each kind of widget's object made so far that takes the toolkit's
-// place of a widget ours, and those made later (which copy it).
-void PlaceKinds(GType kind) {
-    if (gpointer klass = g_type_class_peek(kind)) {
-        auto* component = static_cast<AtkComponentIface*>(g_type_interface_peek(klass, ATK_TYPE_COMPONENT));
-        if (component && component->get_extents == g_toolkitWidgetExtents) component->get_extents = WidgetExtents;
-    }
-    guint n = 0;
-    GType* kinds = g_type_children(kind, &n);
-    for (guint k = 0; k < n; ++k) PlaceKinds(kinds[k]);
-    g_free(kinds);
-}
-
-void PlaceHiddenWidgetsInTheirWindow() {
-    gpointer klass = g_type_class_ref(GTK_TYPE_WIDGET_ACCESSIBLE);
-    auto* component = static_cast<AtkComponentIface*>(g_type_interface_peek(klass, ATK_TYPE_COMPONENT));
-    if (!component || !component->get_extents || component->get_extents == WidgetExtents) return;
-    g_toolkitWidgetExtents = component->get_extents;
-    PlaceKinds(GTK_TYPE_WIDGET_ACCESSIBLE);
-}
+// Every kind of widget's object made so far that takes the toolkit's place
+// of a widget is given ours, and those made later copy it.
+void PlaceHiddenWidgetsInTheirWindow() { Hook(GTK_TYPE_WIDGET_ACCESSIBLE, kExtents, WidgetExtents); }
 
 void PlaceTreeCellsInView() {
-    auto* tree = g_type_class_ref(GTK_TYPE_TREE_VIEW_ACCESSIBLE);
-    auto* parent = static_cast<GtkCellAccessibleParentIface*>(g_type_interface_peek(tree, GTK_TYPE_CELL_ACCESSIBLE_PARENT));
-    if (!parent || !parent->get_cell_area || !parent->get_cell_extents || parent->get_cell_extents == CellExtentsInView)
-        return;
-    g_toolkitCellArea = parent->get_cell_area;
-    parent->get_cell_extents = CellExtentsInView;
+    if (!Hook(GTK_TYPE_TREE_VIEW_ACCESSIBLE, kCellExtents, CellExtentsInView)) return;
     // The kinds of cell take the plain cell's states (those that add their
-    // own add them to the plain cell's).
-    auto* plain = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_CELL_ACCESSIBLE));
-    g_toolkitCellStates = plain->ref_state_set;
+    // own add them to the plain cell's); all are made before the plain cell's
+    // is taken over, so that those that keep it are given ours.
     const GType kinds[] = {GTK_TYPE_CELL_ACCESSIBLE,         GTK_TYPE_RENDERER_CELL_ACCESSIBLE,
                            GTK_TYPE_TEXT_CELL_ACCESSIBLE,    GTK_TYPE_BOOLEAN_CELL_ACCESSIBLE,
                            GTK_TYPE_IMAGE_CELL_ACCESSIBLE,   GTK_TYPE_CONTAINER_CELL_ACCESSIBLE};
-    for (GType kind : kinds) {
-        auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(kind));
-        if (klass->ref_state_set == g_toolkitCellStates) klass->ref_state_set = CellStates;
-    }
+    for (GType kind : kinds) g_type_class_ref(kind);
+    Hook(GTK_TYPE_CELL_ACCESSIBLE, kStates, CellStates);
 }
 
 }  // namespace
@@ -513,19 +429,4 @@ void AnswerAssistiveClientsCleanly() {
     SayAgainWhatWentUnheard();
     PlaceTreeCellsInView();
     PlaceHiddenWidgetsInTheirWindow();
-}
-
-void HiddenPlace(AtkObject* object, int* x, int* y, int coordType) {
-    *x = *y = 0;
-    if (coordType == ATK_XY_PARENT) return;  // where the parent on the screen begins, or its own hidden place
-    AtkObject* shown = object ? atk_object_get_parent(object) : nullptr;
-    for (; shown != nullptr; shown = atk_object_get_parent(shown)) {
-        AtkStateSet* states = atk_object_ref_state_set(shown);
-        const bool showing = states && atk_state_set_contains_state(states, ATK_STATE_SHOWING);
-        if (states) g_object_unref(states);
-        if (showing || atk_object_get_role(shown) == ATK_ROLE_APPLICATION) break;
-    }
-    if (!shown || atk_object_get_role(shown) == ATK_ROLE_APPLICATION || !ATK_IS_COMPONENT(shown)) return;
-    gint w = 0, h = 0;
-    atk_component_get_extents(ATK_COMPONENT(shown), x, y, &w, &h, AtkCoordType(coordType));
 }

@@ -1,7 +1,8 @@
 // The up-downs' accessible values: the toolkit's spin button's table of value
-// functions, answered from the dialog's record where the spin button has one
-// and by the toolkit's own functions elsewhere.
-#include "platform/up_down_access.h"
+// functions, taken over through the bridge's registry of hooks, answered from
+// the dialog's record where the spin button has one and by the toolkit's own
+// functions elsewhere.
+#include "platform/access_up_down.h"
 
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/access_hooks.h"
+
 namespace {
 
 constexpr char kRecord[] = "mc-up-down";
@@ -21,8 +24,23 @@ struct Record {
     std::function<void(int)> stepBy;
 };
 
-// The toolkit's functions, kept to answer for spin buttons without a record.
-AtkValueIface g_toolkits{};
+using a11y::Before;
+
+#define MC_VALUE_SLOT(field) MC_INTERFACE_SLOT(ATK_TYPE_VALUE, AtkValueIface, field)
+const a11y::Slot kCurrent = MC_VALUE_SLOT(get_current_value);
+const a11y::Slot kMinimum = MC_VALUE_SLOT(get_minimum_value);
+const a11y::Slot kMaximum = MC_VALUE_SLOT(get_maximum_value);
+const a11y::Slot kValueAndText = MC_VALUE_SLOT(get_value_and_text);
+const a11y::Slot kRange = MC_VALUE_SLOT(get_range);
+const a11y::Slot kSetValue = MC_VALUE_SLOT(set_value);
+const a11y::Slot kSetCurrent = MC_VALUE_SLOT(set_current_value);
+#undef MC_VALUE_SLOT
+
+// The toolkit's function of the slot, for a spin button without a record.
+template <typename Fn>
+Fn Toolkits(AtkValue* value, const a11y::Slot& slot, Fn ours) {
+    return Before(G_OBJECT_TYPE(value), slot, ours);
+}
 
 Record* RecordOf(AtkValue* value) {
     GtkWidget* spin = gtk_accessible_get_widget(GTK_ACCESSIBLE(value));
@@ -47,23 +65,23 @@ void SetGValue(GValue* out, double v) {
 
 void CurrentValue(AtkValue* value, GValue* out) {
     if (Record* r = RecordOf(value)) SetGValue(out, Shown(value, *r));
-    else if (g_toolkits.get_current_value) g_toolkits.get_current_value(value, out);
+    else if (auto toolkits = Toolkits(value, kCurrent, CurrentValue)) toolkits(value, out);
 }
 
 void MinimumValue(AtkValue* value, GValue* out) {
     if (Record* r = RecordOf(value)) SetGValue(out, Lower(*r));
-    else if (g_toolkits.get_minimum_value) g_toolkits.get_minimum_value(value, out);
+    else if (auto toolkits = Toolkits(value, kMinimum, MinimumValue)) toolkits(value, out);
 }
 
 void MaximumValue(AtkValue* value, GValue* out) {
     if (Record* r = RecordOf(value)) SetGValue(out, Upper(*r));
-    else if (g_toolkits.get_maximum_value) g_toolkits.get_maximum_value(value, out);
+    else if (auto toolkits = Toolkits(value, kMaximum, MaximumValue)) toolkits(value, out);
 }
 
 void ValueAndText(AtkValue* value, gdouble* current, gchar** text) {
     Record* r = RecordOf(value);
     if (!r) {
-        if (g_toolkits.get_value_and_text) g_toolkits.get_value_and_text(value, current, text);
+        if (auto toolkits = Toolkits(value, kValueAndText, ValueAndText)) toolkits(value, current, text);
         return;
     }
     if (current) *current = Shown(value, *r);
@@ -74,7 +92,8 @@ void ValueAndText(AtkValue* value, gdouble* current, gchar** text) {
 
 AtkRange* Range(AtkValue* value) {
     if (Record* r = RecordOf(value)) return atk_range_new(Lower(*r), Upper(*r), nullptr);
-    return g_toolkits.get_range ? g_toolkits.get_range(value) : nullptr;
+    auto toolkits = Toolkits(value, kRange, Range);
+    return toolkits ? toolkits(value) : nullptr;
 }
 
 // A client's new value: the up-down stepped by the difference to the number
@@ -89,12 +108,15 @@ bool StepTo(AtkValue* value, Record& r, double wanted) {
 
 void SetValue(AtkValue* value, gdouble wanted) {
     if (Record* r = RecordOf(value)) StepTo(value, *r, wanted);
-    else if (g_toolkits.set_value) g_toolkits.set_value(value, wanted);
+    else if (auto toolkits = Toolkits(value, kSetValue, SetValue)) toolkits(value, wanted);
 }
 
 gboolean SetCurrentValue(AtkValue* value, const GValue* wanted) {
     Record* r = RecordOf(value);
-    if (!r) return g_toolkits.set_current_value ? g_toolkits.set_current_value(value, wanted) : FALSE;
+    if (!r) {
+        auto toolkits = Toolkits(value, kSetCurrent, SetCurrentValue);
+        return toolkits ? toolkits(value, wanted) : FALSE;
+    }
     if (!wanted || !G_VALUE_HOLDS(wanted, G_TYPE_DOUBLE)) return FALSE;
     return StepTo(value, *r, g_value_get_double(wanted));
 }
@@ -104,17 +126,14 @@ void AnswerForUpDowns() {
     static bool done = false;
     if (done) return;
     done = true;
-    gpointer klass = g_type_class_ref(GTK_TYPE_SPIN_BUTTON_ACCESSIBLE);  // kept for the program's life
-    auto* iface = static_cast<AtkValueIface*>(g_type_interface_peek(klass, ATK_TYPE_VALUE));
-    if (!iface) return;
-    g_toolkits = *iface;
-    iface->get_current_value = CurrentValue;
-    iface->get_minimum_value = MinimumValue;
-    iface->get_maximum_value = MaximumValue;
-    iface->get_value_and_text = ValueAndText;
-    iface->get_range = Range;
-    iface->set_value = SetValue;
-    iface->set_current_value = SetCurrentValue;
+    const GType spin = GTK_TYPE_SPIN_BUTTON_ACCESSIBLE;
+    a11y::Hook(spin, kCurrent, CurrentValue);
+    a11y::Hook(spin, kMinimum, MinimumValue);
+    a11y::Hook(spin, kMaximum, MaximumValue);
+    a11y::Hook(spin, kValueAndText, ValueAndText);
+    a11y::Hook(spin, kRange, Range);
+    a11y::Hook(spin, kSetValue, SetValue);
+    a11y::Hook(spin, kSetCurrent, SetCurrentValue);
 }
 
 }  // namespace

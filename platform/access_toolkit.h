@@ -3,7 +3,6 @@
 #pragma once
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _AtkObject AtkObject;
 
 // From now on:
 // - an assistive client's action on a row of a closed menu activates the row
@@ -35,9 +34,3 @@ void AnswerAssistiveClientsCleanly();
 // Marks a top-level window of the program as a dialog, before its accessible
 // object is made (when an assistive client first asks for it).
 void ExposeAsDialog(GtkWidget* window);
-
-// Where an accessible object that is not on the screen is, in the toolkit's
-// kind of coordinates `coordType` (an AtkCoordType): where its nearest
-// ancestor on the screen begins (relative to its parent: at the parent's
-// origin).
-void HiddenPlace(AtkObject* object, int* x, int* y, int coordType);

@@ -1,0 +1,156 @@
+// The accessibility bridge's registry of hooks, on classes made here for the
+// purpose: a hook takes over a class's function (or one of an interface's
+// table) and hands on to what was there; a second hook on a slot already
+// held is refused, whichever comes first; a class derived before the hook
+// is taken over with its parent, and one made after it reaches the hook
+// through its parent's slot and cannot be hooked again (which would hand on
+// to itself without end).
+#include <gtest/gtest.h>
+
+#include <glib-object.h>
+
+#include <string>
+
+#include "platform/access_hooks.h"
+
+namespace {
+
+// A class with a function of its own, and an interface with one.
+struct Thing {
+    GObject parent;
+};
+struct ThingClass {
+    GObjectClass parent;
+    int (*answer)(Thing*);
+};
+struct SayIface {
+    GTypeInterface parent;
+    int (*say)(GObject*);
+};
+
+const a11y::Slot kAnswer = MC_CLASS_SLOT(ThingClass, answer);
+
+GType SayType() {
+    static GType type = g_type_register_static_simple(G_TYPE_INTERFACE, "McHookTestSay", sizeof(SayIface), nullptr,
+                                                      0, nullptr, GTypeFlags(0));
+    return type;
+}
+
+a11y::Slot SaySlot() { return MC_INTERFACE_SLOT(SayType(), SayIface, say); }
+
+int Original(Thing*) { return 1; }
+int OwnAnswer(Thing*) { return 5; }
+int OriginalSay(GObject*) { return 1; }
+
+// Hooks that add their mark to what they hand on to.
+int HookA(Thing* t) {
+    auto before = a11y::Before(G_OBJECT_TYPE(t), kAnswer, HookA);
+    return 10 + (before ? before(t) : 0);
+}
+int HookB(Thing* t) {
+    auto before = a11y::Before(G_OBJECT_TYPE(t), kAnswer, HookB);
+    return 100 + (before ? before(t) : 0);
+}
+int SayHook(GObject* o) {
+    auto before = a11y::Before(G_OBJECT_TYPE(o), SaySlot(), SayHook);
+    return 10 + (before ? before(o) : 0);
+}
+
+// A class of a name not used before (hooks last for the program's life),
+// derived from `parent`; `answer` sets its function (null: it keeps its
+// parent's). With a table of its own it implements the interface anew: its
+// table a copy of its parent's, its function then `say` where one is given.
+GType MakeClass(GType parent, int (*answer)(Thing*), bool ownTable = false, int (*say)(GObject*) = nullptr) {
+    static int made = 0;
+    const std::string name = "McHookTestThing" + std::to_string(++made);
+    GTypeInfo info{};
+    info.class_size = sizeof(ThingClass);
+    info.class_init = [](gpointer klass, gpointer data) {
+        if (data) static_cast<ThingClass*>(klass)->answer = reinterpret_cast<int (*)(Thing*)>(data);
+    };
+    info.class_data = reinterpret_cast<gconstpointer>(answer);
+    info.instance_size = sizeof(Thing);
+    const GType type = g_type_register_static(parent, name.c_str(), &info, GTypeFlags(0));
+    if (ownTable) {
+        const GInterfaceInfo iface{[](gpointer table, gpointer data) {
+                                       if (data) static_cast<SayIface*>(table)->say = reinterpret_cast<int (*)(GObject*)>(data);
+                                   },
+                                   nullptr, reinterpret_cast<gpointer>(say)};
+        g_type_add_interface_static(type, SayType(), &iface);
+    }
+    g_type_class_ref(type);  // made now
+    return type;
+}
+
+GType MakeBase() { return MakeClass(G_TYPE_OBJECT, Original, true, OriginalSay); }
+
+// What an object of the class answers through its class's function.
+int Answer(GType type) {
+    auto* thing = static_cast<Thing*>(g_object_new(type, nullptr));
+    const int answer = reinterpret_cast<ThingClass*>(G_OBJECT_GET_CLASS(thing))->answer(thing);
+    g_object_unref(thing);
+    return answer;
+}
+
+int Say(GType type) {
+    GObject* thing = G_OBJECT(g_object_new(type, nullptr));
+    auto* table = static_cast<SayIface*>(g_type_interface_peek(G_OBJECT_GET_CLASS(thing), SayType()));
+    const int said = table->say(thing);
+    g_object_unref(thing);
+    return said;
+}
+
+TEST(AccessHooksTest, ASecondHookOnASlotIsRefusedWhicheverComesFirst) {
+    struct Case {
+        const char* order;
+        int (*first)(Thing*);
+        int (*second)(Thing*);
+        int answer;  // the first hook's mark on the toolkit's answer
+    };
+    const Case cases[] = {{"A then B", HookA, HookB, 11}, {"B then A", HookB, HookA, 101}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        const GType base = MakeBase();
+        ASSERT_EQ(a11y::TakeOver(base, kAnswer, c.first).taken, a11y::Taken::kNow);
+        const a11y::Outcome second = a11y::TakeOver(base, kAnswer, c.second);
+        EXPECT_EQ(second.taken, a11y::Taken::kRefused) << "a second hook took a slot already held";
+        EXPECT_NE(second.why.find("ThingClass.answer"), std::string::npos) << "the refusal names no slot: " << second.why;
+        EXPECT_NE(second.why.find("another hook"), std::string::npos) << "the refusal says not why: " << second.why;
+        EXPECT_EQ(Answer(base), c.answer) << "the slot does not reach the first hook, then the class's own function";
+        EXPECT_EQ(a11y::TakeOver(base, kAnswer, c.first).taken, a11y::Taken::kAlready)
+            << "the hook in place, asked for again, was not taken as already there";
+    }
+}
+
+TEST(AccessHooksTest, ClassesDerivedBeforeTheHookAreTakenOverWithTheirParent) {
+    const GType base = MakeBase();
+    const GType keeps = MakeClass(base, nullptr);           // keeps its parent's function
+    const GType own = MakeClass(base, OwnAnswer);            // has its own
+    const GType sharesTable = MakeClass(base, nullptr);      // the parent's table of the interface
+    const GType copiesTable = MakeClass(base, nullptr, true);  // a table of its own, a copy
+    ASSERT_EQ(a11y::TakeOver(base, kAnswer, HookA).taken, a11y::Taken::kNow);
+    ASSERT_EQ(a11y::TakeOver(base, SaySlot(), SayHook).taken, a11y::Taken::kNow);
+    EXPECT_EQ(Answer(keeps), 11) << "a class that kept its parent's function was left to the old one";
+    EXPECT_EQ(Answer(own), 5) << "a class with a function of its own was taken over";
+    EXPECT_EQ(Say(sharesTable), 11) << "a class sharing its parent's table does not reach the hook";
+    EXPECT_EQ(Say(copiesTable), 11) << "a class with a copy of its parent's table was left to the old function";
+}
+
+TEST(AccessHooksTest, AClassMadeAfterTheHookReachesItOnceAndIsNotHookedAgain) {
+    const GType base = MakeBase();
+    ASSERT_EQ(a11y::TakeOver(base, kAnswer, HookA).taken, a11y::Taken::kNow);
+    ASSERT_EQ(a11y::TakeOver(base, SaySlot(), SayHook).taken, a11y::Taken::kNow);
+    const GType later = MakeClass(base, nullptr, true);  // copies the hooks of both slots
+    for (auto hook : {HookA, HookB}) {
+        const a11y::Outcome again = a11y::TakeOver(later, kAnswer, hook);
+        EXPECT_EQ(again.taken, a11y::Taken::kRefused) << "a class made after the hook was hooked again";
+        EXPECT_NE(again.why.find("made after"), std::string::npos) << "the refusal says not why: " << again.why;
+    }
+    EXPECT_EQ(a11y::TakeOver(later, SaySlot(), SayHook).taken, a11y::Taken::kRefused)
+        << "a class made after the hook, with a copy of the interface's table, was hooked again";
+    // Each reaches the hook once, then the function that was there before it.
+    EXPECT_EQ(Answer(later), 11);
+    EXPECT_EQ(Say(later), 11);
+}
+
+}  // namespace
