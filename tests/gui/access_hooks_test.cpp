@@ -111,13 +111,13 @@ TEST(AccessHooksTest, ASecondHookOnASlotIsRefusedWhicheverComesFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.order);
         const GType base = MakeBase();
-        ASSERT_EQ(a11y::TakeOver(base, kAnswer, c.first).taken, a11y::Taken::kNow);
+        ASSERT_EQ(int(a11y::TakeOver(base, kAnswer, c.first).taken), int(a11y::Taken::kNow));
         const a11y::Outcome second = a11y::TakeOver(base, kAnswer, c.second);
-        EXPECT_EQ(second.taken, a11y::Taken::kRefused) << "a second hook took a slot already held";
+        EXPECT_EQ(int(second.taken), int(a11y::Taken::kRefused)) << "a second hook took a slot already held";
         EXPECT_NE(second.why.find("ThingClass.answer"), std::string::npos) << "the refusal names no slot: " << second.why;
         EXPECT_NE(second.why.find("another hook"), std::string::npos) << "the refusal says not why: " << second.why;
         EXPECT_EQ(Answer(base), c.answer) << "the slot does not reach the first hook, then the class's own function";
-        EXPECT_EQ(a11y::TakeOver(base, kAnswer, c.first).taken, a11y::Taken::kAlready)
+        EXPECT_EQ(int(a11y::TakeOver(base, kAnswer, c.first).taken), int(a11y::Taken::kAlready))
             << "the hook in place, asked for again, was not taken as already there";
     }
 }
@@ -128,8 +128,8 @@ TEST(AccessHooksTest, ClassesDerivedBeforeTheHookAreTakenOverWithTheirParent) {
     const GType own = MakeClass(base, OwnAnswer);            // has its own
     const GType sharesTable = MakeClass(base, nullptr);      // the parent's table of the interface
     const GType copiesTable = MakeClass(base, nullptr, true);  // a table of its own, a copy
-    ASSERT_EQ(a11y::TakeOver(base, kAnswer, HookA).taken, a11y::Taken::kNow);
-    ASSERT_EQ(a11y::TakeOver(base, SaySlot(), SayHook).taken, a11y::Taken::kNow);
+    ASSERT_EQ(int(a11y::TakeOver(base, kAnswer, HookA).taken), int(a11y::Taken::kNow));
+    ASSERT_EQ(int(a11y::TakeOver(base, SaySlot(), SayHook).taken), int(a11y::Taken::kNow));
     EXPECT_EQ(Answer(keeps), 11) << "a class that kept its parent's function was left to the old one";
     EXPECT_EQ(Answer(own), 5) << "a class with a function of its own was taken over";
     EXPECT_EQ(Say(sharesTable), 11) << "a class sharing its parent's table does not reach the hook";
@@ -138,19 +138,19 @@ TEST(AccessHooksTest, ClassesDerivedBeforeTheHookAreTakenOverWithTheirParent) {
 
 TEST(AccessHooksTest, AClassMadeAfterTheHookReachesItOnceAndIsNotHookedAgain) {
     const GType base = MakeBase();
-    ASSERT_EQ(a11y::TakeOver(base, kAnswer, HookA).taken, a11y::Taken::kNow);
-    ASSERT_EQ(a11y::TakeOver(base, SaySlot(), SayHook).taken, a11y::Taken::kNow);
+    ASSERT_EQ(int(a11y::TakeOver(base, kAnswer, HookA).taken), int(a11y::Taken::kNow));
+    ASSERT_EQ(int(a11y::TakeOver(base, SaySlot(), SayHook).taken), int(a11y::Taken::kNow));
     const GType later = MakeClass(base, nullptr, true);  // copies the hooks of both slots
     for (auto hook : {HookA, HookB}) {
         const a11y::Outcome again = a11y::TakeOver(later, kAnswer, hook);
-        EXPECT_EQ(again.taken, a11y::Taken::kRefused) << "a class made after the hook was hooked again";
+        ASSERT_EQ(int(again.taken), int(a11y::Taken::kRefused)) << "a class made after the hook was hooked again";
         EXPECT_NE(again.why.find("made after"), std::string::npos) << "the refusal says not why: " << again.why;
     }
-    EXPECT_EQ(a11y::TakeOver(later, SaySlot(), SayHook).taken, a11y::Taken::kRefused)
+    ASSERT_EQ(int(a11y::TakeOver(later, SaySlot(), SayHook).taken), int(a11y::Taken::kRefused))
         << "a class made after the hook, with a copy of the interface's table, was hooked again";
-    // Each reaches the hook once, then the function that was there before it.
-    EXPECT_EQ(Answer(later), 11);
-    EXPECT_EQ(Say(later), 11);
+    EXPECT_EQ(Answer(later), 11) << "a class made after the hook does not reach it once, then the old function";
+    EXPECT_EQ(Say(later), 11) << "a class made after the hook of an interface's table does not reach it once, "
+                                 "then the old function";
 }
 
 }  // namespace

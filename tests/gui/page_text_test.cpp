@@ -92,6 +92,8 @@ const std::vector<a11y::Run> kRuns = {
     {14, 17, {0, 12, 30, 10}}, {18, 22, {35, 12, 40, 10}}, {23, 27, {80, 12, 40, 10}},
 };
 
+const char* const kUnitNames[] = {"the character", "the word", "the sentence", "the line", "the block"};
+
 TEST(PageTextTest, TextUnitsEndWhereAReaderExpects) {
     using a11y::TextUnit;
     struct Case {
@@ -118,14 +120,15 @@ TEST(PageTextTest, TextUnitsEndWhereAReaderExpects) {
     for (const Case& c : cases) {
         const a11y::Span span = a11y::UnitAt(kText, kRuns, c.offset, c.unit);
         EXPECT_EQ(a11y::Slice(kText, span.start, span.end), c.text)
-            << "unit " << int(c.unit) << " at offset " << c.offset << " is " << span.start << ".." << span.end;
+            << kUnitNames[int(c.unit)] << " at offset " << c.offset << " is " << span.start << ".." << span.end;
     }
 }
 
 TEST(PageTextTest, AFullStopInsideANumberEndsNoSentence) {
     const std::wstring text = L"Set it to 3.5 beats. Then play.";
     const a11y::Span span = a11y::UnitAt(text, {}, 0, a11y::TextUnit::kSentence);
-    EXPECT_EQ(a11y::Slice(text, span.start, span.end), L"Set it to 3.5 beats. ");
+    EXPECT_EQ(a11y::Slice(text, span.start, span.end), L"Set it to 3.5 beats. ")
+        << "the first sentence does not end after its full stop and the blank, or ends inside the number";
 }
 
 }  // namespace
