@@ -84,6 +84,9 @@ def programs_of_segment(words, found):
                     found.add(p)
             i += 1
             continue
+        if w == '""':  # an expansion before the program (a command's prefix in an array)
+            i += 1
+            continue
         if w == "command" and i + 1 < len(words) and words[i + 1] == "-v":
             if i + 2 < len(words) and program_of(words[i + 2]):
                 found.add(program_of(words[i + 2]))
@@ -189,27 +192,37 @@ def argument(tokens, open_paren, index):
     return tokens[start:end] if index == 0 else []
 
 
-def chain_starts(expr):
-    """The literals and names that begin a string expression (not those
-    appended with +), and the literals appended."""
-    starts, appended = [], []
+def chains(expr):
+    """The texts joined with + (or a path's /) in a string expression: for
+    each, its first operand (a literal, a name, or None where it begins with a
+    call's result) and its text, with each operand not a literal written @."""
+    out, current = [], None
     calls = []  # for each open parenthesis: whether it holds a call's arguments
     for j, (kind, value, line) in enumerate(expr):
+        before = expr[j - 1][1] if j > 0 else ""
         if kind == "punct" and value == "(":
             callee = expr[j - 1] if j > 0 else ("", "", 0)
-            # std::string(x) and c_str() pass the text through.
-            calls.append(callee[0] == "ident" and callee[1] not in ("string", "c_str"))
+            # std::string(x) passes the text through.
+            calls.append(callee[0] == "ident" and callee[1] not in ("string",))
             continue
         if kind == "punct" and value == ")" and calls:
             calls.pop()
             continue
-        if kind not in ("string", "ident") or any(calls):
+        if any(calls) or before in ("::", ".", "->"):
             continue
-        before = expr[j - 1][1] if j > 0 else ""
-        if before in ("::", ".", "->"):
-            continue
-        (appended if before in ("+", "/") else starts).append((kind, value, line))
-    return starts, [a for a in appended if a[0] == "string"]
+        if kind in ("string", "ident"):
+            piece = value if kind == "string" else "@"
+            if before in ("+", "/"):
+                if current is None:
+                    current = [None, ""]
+                    out.append(current)
+                current[1] += piece
+            else:
+                current = [(kind, value, line), value if kind == "string" else ""]
+                out.append(current)
+        elif kind == "punct" and value not in ("+", "/", ")", ".", "::", "->"):
+            current = None
+    return out
 
 
 def definitions(tokens):
@@ -289,8 +302,10 @@ def passes_on(body, params, wrappers):
             seen = set()
             todo = [argument(body, i + 1, wrappers[value])]
             while todo:
-                starts, _ = chain_starts(todo.pop())
-                for k, v, _ in starts:
+                for first, _ in chains(todo.pop()):
+                    if first is None:
+                        continue
+                    k, v, _ = first
                     if k != "ident" or v in seen:
                         continue
                     if v in params:
@@ -319,22 +334,17 @@ def cpp_programs(files, launched):
             seen = set()
             todo = [argument(tokens, i + 1, wrappers[name])]
             while todo:
-                starts, appended = chain_starts(todo.pop())
-                for k, v, at in starts:
-                    if k == "string":
-                        found = set()
-                        programs_of_line(v, found)
-                        for p in found:
-                            launched.setdefault(p, f"{path.relative_to(ROOT)}:{at}")
-                    elif v not in seen:
-                        seen.add(v)
-                        todo.extend(local.get(v) or global_defs.get(v, []))
-                for _, v, at in appended:
+                for first, text in chains(todo.pop()):
                     found = set()
-                    programs_of_line(v, found, first_segment=False)
+                    if first is not None and first[0] == "ident":
+                        if first[1] not in seen:
+                            seen.add(first[1])
+                            todo.extend(local.get(first[1]) or global_defs.get(first[1], []))
+                        programs_of_line(text, found, first_segment=False)
+                    else:
+                        programs_of_line(text, found, first_segment=first is not None)
                     for p in found:
-                        launched.setdefault(p, f"{path.relative_to(ROOT)}:{at}")
-
+                        launched.setdefault(p, f"{path.relative_to(ROOT)}:{first[2] if first else line}")
 
 # ---------------------------------------------------------------------------
 # Python, shell scripts and CMake
