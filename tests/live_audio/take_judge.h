@@ -326,7 +326,7 @@ inline Judgement JudgeTake(const Take& take, long limitUs) {
                    (overBudget ? ", over the program's load budget of half the real-time period (" +
                                      Ms(BudgetUs(take)) + " of each " + Ms(take.rtPeriodUs) + " on a processor)"
                                : "") +
-                   (throttled ? ", enough for the kernel to throttle them: " : "; ") + Throttling(take);
+                   (throttled ? ", the kernel's runtime or more: " : "; ") + Throttling(take);
     if (!programs.empty()) {
         const std::string first =
             late.empty() ? "" : late.front().what + " at " + At(late.front().toUs, take.startUs) + ", and ";

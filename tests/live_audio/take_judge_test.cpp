@@ -179,10 +179,10 @@ TEST(TakeJudgeTest, AStallTheProgramCausedForgivesNothing) {
          {Own(4, 100, 1100, 600)}, Verdict::ProgramLate,
          "the program was late: the program's own real-time threads ran 600 ms of the 1000 ms from 0.100 s on "
          "processor 4, " + std::string(kBudget) + "; " + kThrottles950,
-         "enough for the kernel to throttle"},
+         "the kernel's runtime or more"},
         {"the program's threads ran over the budget and the runtime", kOn, {}, {}, {Own(4, 100, 1100, 960)},
          Verdict::ProgramLate,
-         std::string(kBudget) + ", enough for the kernel to throttle them: " + kThrottles950, nullptr},
+         std::string(kBudget) + ", the kernel's runtime or more: " + kThrottles950, nullptr},
         {"two threads of the program ran almost half a second each on two processors", kOn, {}, {},
          {Own(4, 100, 1100, 450, 89, 12), Own(5, 100, 1100, 450, 89, 13)}, Verdict::Clean, "", nullptr},
         {"a thread of the program ran most of a second, moving between two processors", kOn, {}, {},
@@ -218,7 +218,7 @@ TEST(TakeJudgeTest, AStallTheProgramCausedForgivesNothing) {
         {"a runtime tighter than half, a load that reaches it", 400000, {}, {}, {Own(4, 100, 1100, 420)},
          Verdict::ProgramLate,
          "the program was late: the program's own real-time threads ran 420 ms of the 1000 ms from 0.100 s on "
-         "processor 4, enough for the kernel to throttle them: the kernel lets real-time threads run 400 ms of each "
+         "processor 4, the kernel's runtime or more: the kernel lets real-time threads run 400 ms of each "
          "1000 ms",
          "budget"},
         {"a runtime tighter than half, a stall after the program's threads ran less there", 400000, {half},
