@@ -17,10 +17,12 @@
 // the program had for it (or just before, when the program catches up after
 // it); the take is then played again. One late event that no stall explains
 // is the program's fault and fails the test at once, and so is a take in
-// which the program's own real-time threads ran most of a second on a
-// processor, the load the kernel throttles. A take in which nothing went
+// which the program's own real-time threads ran more than their load budget
+// of half the kernel's real-time period on a processor, or as much as the
+// kernel lets them run before it throttles them. A take in which nothing went
 // late is judged by its recording, stalls or not. When the machine explained
-// every take, the test is skipped with the figures.
+// every take, the test is skipped with the figures. The suite's closing note
+// counts the takes, the planted hold's apart.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <pthread.h>
@@ -192,14 +194,10 @@ long ProcNumber(const char* path, long otherwise) {
     return end == text.c_str() ? otherwise : n;
 }
 
-// Figures of the suite's takes, for its closing note: how many were judged
-// by their recording (clean), explained by the machine and played again,
-// or judged the program's fault; how many tests ended skipped; and the most
-// the program's own real-time threads ran on one processor in a second.
-int g_takesClean = 0;
-int g_takesExplained = 0;
-int g_takesProgramLate = 0;
-int g_testsSkipped = 0;
+// Figures of the suite's takes, for its closing note: how they were judged
+// (the planted hold's apart), and the most the program's own real-time
+// threads ran on one processor in a second.
+TakeTally g_tally;
 take_judge::OwnLoad g_heaviestOwnLoad;
 
 class LiveOutputTest : public ::testing::Test {
@@ -247,11 +245,8 @@ protected:
 
     static void TearDownTestSuite() {
         std::fprintf(stderr,
-                     "live output takes: %d judged by their recording, %d explained by the machine and played "
-                     "again, %d judged the program's fault; %d tests skipped as explained in every take; the "
-                     "program's real-time threads ran at most %ld ms of a second (%s)\n",
-                     g_takesClean, g_takesExplained, g_takesProgramLate, g_testsSkipped,
-                     (g_heaviestOwnLoad.ranUs + 500) / 1000,
+                     "live output takes: %s; the program's real-time threads ran at most %ld ms of a second (%s)\n",
+                     ClosingNote(g_tally).c_str(), (g_heaviestOwnLoad.ranUs + 500) / 1000,
                      (g_heaviestOwnLoad.who.empty() ? "on processor " + std::to_string(g_heaviestOwnLoad.cpu)
                                                     : "one thread, " + g_heaviestOwnLoad.who)
                          .c_str());
@@ -329,8 +324,8 @@ protected:
     static void Play(const Way& way, uint32_t leading) {
         const ToneReader reader(Tone(way.compare + 2));
         Played played = PlayTakes(way, reader);
+        g_tally.Count(played);
         if (played.last.verdict == Verdict::Skipped) {
-            ++g_testsSkipped;
             std::fprintf(stderr, "%s\n", played.last.why.c_str());
             GTEST_SKIP() << played.last.why;
         }
@@ -371,12 +366,9 @@ protected:
         Played played = JudgeTakes(
             kTries, StallLimitUs(way), [&](int) { return PlayOnce(way, reader, whilePlaying); },
             [](int attempt, const std::string& why) {
-                ++g_takesExplained;
                 std::fprintf(stderr, "take %d of at most %d explained by the machine, played again: %s\n", attempt,
                              kTries, why.c_str());
             });
-        if (played.last.verdict == Verdict::Clean) ++g_takesClean;
-        if (played.last.verdict == Verdict::ProgramLate) ++g_takesProgramLate;
         return played;
     }
 
@@ -673,6 +665,7 @@ TEST_F(LiveOutputTest, AThreadOfTheProcessHoldingTheAudioThreadOffMakesTheProgra
     };
     const Way way{Entry("Primary Sound Driver", 1), 15, 50, 600, 44100 * 2 / 5};
     const Played played = PlayTakes(way, ToneReader(Tone(way.compare + 2)), holdTheProcessor);
+    g_tally.Count(played, true);  // counted apart from the takes of the program's own playing
     pthread_setaffinity_np(pthread_self(), sizeof opener, &opener);
     ASSERT_TRUE(raised.load()) << "the planted thread could not get the audio threads' priority";
     EXPECT_FALSE(played.frames.has_value()) << "the take with the planted late buffer was judged clean";
