@@ -2,7 +2,8 @@
 // seconds through a waveOut-style and a DirectSound-style device (notify and
 // poll paths) and recorded through the server; a connection made to the
 // program's output ports kept, with their names, when the device is opened
-// again.
+// again, also on another program's client, to which the program's own
+// connections then move.
 //
 // The tests play on a JACK server of their own (tests/jack_server.h) with the
 // dummy driver at 44,100 Hz and 1,024-frame periods: on a busy machine a
@@ -29,6 +30,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -279,6 +281,21 @@ protected:
         for (int i = 0; ports != nullptr && ports[i] != nullptr; ++i) names.push_back(ports[i]);
         jack_free(ports);
         return names;
+    }
+
+    // What each of `ports` is connected to, sorted.
+    using Routing = std::vector<std::vector<std::string>>;
+    static Routing Connections(const std::vector<std::string>& ports) {
+        Routing all;
+        for (const std::string& name : ports) {
+            std::vector<std::string>& to = all.emplace_back();
+            jack_port_t* port = jack_port_by_name(g_recorder->client, name.c_str());
+            const char** other = port != nullptr ? jack_port_get_all_connections(g_recorder->client, port) : nullptr;
+            for (int i = 0; other != nullptr && other[i] != nullptr; ++i) to.push_back(other[i]);
+            jack_free(other);
+            std::sort(to.begin(), to.end());
+        }
+        return all;
     }
 
     static int Entry(const std::string& name, int directSound) {
@@ -627,6 +644,73 @@ TEST_F(LiveOutputTest, AConnectionToTheOutputPortsHoldsWhenTheDeviceIsOpenedAgai
         g_recorder->recording = false;
         g_testToneLevel = 0;
         for (int i = 0; i < 2; ++i) jack_port_disconnect(g_recorder->client, g_recorder->in[i]);
+    }
+    SetAudioStreamOpenedHook(ConnectRecorder);
+}
+
+// The user connects the program's left output port by hand to another
+// program that takes audio (here the recorder, the way a musician routes
+// the output to a recorder beside the speakers); in Preferences they then
+// choose the entry of that program's client as the output device, and go
+// back to the server's output. The ports keep their names throughout, the
+// hand-made connection stays, and the program's own connections follow the
+// chosen device: to the recorder's inputs (the left one the user's already),
+// then back to the server's output, the one to the recorder's right input
+// cut again.
+TEST_F(LiveOutputTest, ConnectionsFollowTheChosenClientAndTheUsersOwnStay) {
+    const std::string recorder = g_recorder->name;
+    const std::string recL = recorder + ":in_l", recR = recorder + ":in_r";
+    const std::string sysL = "system:playback_1", sysR = "system:playback_2";
+    const struct {
+        const char* what;
+        int server;
+        int client;
+        int32_t responseTime;
+    } cases[] = {
+        {"waveOut", Entry("system", 0), Entry(recorder, 0), 2048},
+        {"DirectSound", Entry("system (DirectX)", 1), Entry(recorder + " (DirectX)", 1), 15},
+    };
+    SetAudioStreamOpenedHook(nullptr);  // the connection is the user's
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.server, 0) << "no entry for the server's output";
+        ASSERT_GE(c.client, 0) << "no entry for the recorder's client";
+        g_testSignal = 0;
+        g_responseTime = c.responseTime;
+        g_waveOutDevice = c.server;
+        ASSERT_TRUE(OpenAudioDevice());
+        // Connections that earlier tests of the process made to the recorder
+        // go first.
+        for (jack_port_t* in : g_recorder->in) jack_port_disconnect(g_recorder->client, in);
+        const std::vector<std::string> ports = OurPorts();
+        ASSERT_EQ(ports.size(), 2u);
+        ASSERT_EQ(Connections(ports), (Routing{{sysL}, {sysR}})) << "the output did not start on the server's";
+        ASSERT_EQ(jack_connect(g_recorder->client, ports[0].c_str(), recL.c_str()), 0) << ports[0];
+
+        const struct {
+            const char* step;
+            int entry;
+            Routing expected;
+            const char* fault;
+        } steps[] = {
+            {"to the recorder's client", c.client, {{recL}, {recR}},
+             "the output's connections did not move to the recorder alone"},
+            {"back to the server's output", c.server, {{recL, sysL}, {sysR}},
+             "the user's connection was cut, or the program's own to the recorder left"},
+        };
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.step);
+            CloseAudioDevice();
+            g_waveOutDevice = s.entry;
+            g_responseTime = c.responseTime;
+            ASSERT_TRUE(OpenAudioDevice());
+            EXPECT_EQ(OurPorts(), ports) << "the program's ports were renamed";
+            Routing expected = s.expected;
+            for (auto& to : expected) std::sort(to.begin(), to.end());
+            EXPECT_EQ(Connections(ports), expected) << s.fault;
+        }
+        CloseAudioDevice();
+        for (jack_port_t* in : g_recorder->in) jack_port_disconnect(g_recorder->client, in);
     }
     SetAudioStreamOpenedHook(ConnectRecorder);
 }
