@@ -8,6 +8,7 @@
 // its last command), and Enter then takes the row.
 #include <wx/window.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
