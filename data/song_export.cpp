@@ -103,17 +103,22 @@ void RemoveUnfinishedFile(const std::string& path) {
 
 }  // namespace
 
-bool CheckSongExportable() {
-    if (RelaxedLoad(g_songOrder[0]) > kLastPatternValue) {
-        AfxMessageBox(kNoData, MB_OK | MB_ICONSTOP);
-        return false;
-    }
+SongExportProblem FindSongExportProblem() {
+    if (RelaxedLoad(g_songOrder[0]) > kLastPatternValue) return SongExportProblem::kNoData;
     for (int pos = 0; pos < kOrderPositions; ++pos) {
         const uint8_t entry = RelaxedLoad(g_songOrder[pos]);
-        if (entry == kOrderEnd) return true;
-        if (entry == kOrderJump && RelaxedLoad(g_songOrderJump[pos]) == pos) return true;
+        if (entry == kOrderEnd) return SongExportProblem::kNone;
+        if (entry == kOrderJump && RelaxedLoad(g_songOrderJump[pos]) == pos) return SongExportProblem::kNone;
     }
-    AfxMessageBox(kInfiniteLoop, MB_OK | MB_ICONSTOP);
+    return SongExportProblem::kNoEnd;
+}
+
+bool CheckSongExportable() {
+    switch (FindSongExportProblem()) {
+        case SongExportProblem::kNone: return true;
+        case SongExportProblem::kNoData: AfxMessageBox(kNoData, MB_OK | MB_ICONSTOP); break;
+        case SongExportProblem::kNoEnd: AfxMessageBox(kInfiniteLoop, MB_OK | MB_ICONSTOP); break;
+    }
     return false;
 }
 

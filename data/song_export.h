@@ -59,6 +59,14 @@ public:
 // True when the song may be exported.
 bool CheckSongExportable();
 
+// What those checks find, without a message.
+enum class SongExportProblem {
+    kNone,
+    kNoData,  // position 0 holds no pattern
+    kNoEnd,   // no end within the 200 positions
+};
+SongExportProblem FindSongExportProblem();
+
 // The song blocks of the longest song the order list can hold without a loop:
 // every position a pattern at the song's tempo, with its longer row length,
 // plus a margin of 1/32 and kLongestSongMarginBlocks; at most

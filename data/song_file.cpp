@@ -192,23 +192,27 @@ struct SongImage {
     int32_t Int(uint32_t offset) const { return static_cast<int32_t>(GetU32(fixed + offset)); }
 };
 
-enum class ReadResult { kOk, kRefused, kSampleMemory, kPatternMemory };
+enum class ReadResult { kOk, kNotASong, kCutShort, kDamaged, kSampleMemory, kPatternMemory };
+
+// A part that does not read whole: the file is cut short when it has ended
+// there, damaged when more follows.
+ReadResult Refused(const CArchive& ar) { return ar.BytesLeft() == 0 ? ReadResult::kCutShort : ReadResult::kDamaged; }
 
 ReadResult ReadImage(CArchive& ar, SongImage& img) {
     // The first line must be the magic.
     std::string line;
-    if (!ar.ReadString(line, 16) || line != kMagic) return ReadResult::kRefused;
+    if (!ar.ReadString(line, 16) || line != kMagic) return ReadResult::kNotASong;
 
     std::copy_n(kMagic, 6, img.fixed);
     std::copy_n(kLineEnd, 2, img.fixed + 6);
-    if (ar.Read(img.fixed + 8, kSongFixedBytes - 8) != kSongFixedBytes - 8) return ReadResult::kRefused;
+    if (ar.Read(img.fixed + 8, kSongFixedBytes - 8) != kSongFixedBytes - 8) return Refused(ar);
 
     img.rows = img.Word(kOffRows);
     const uint32_t patternCount = img.Word(kOffPatternCount);
     const int32_t sampleCount = img.Int(kOffSampleCount);
     if (!IsPatternLength(img.rows) || patternCount > kMaxPatterns || sampleCount < 0 ||
         static_cast<uint32_t>(sampleCount) > kMaxSongSamples) {
-        return ReadResult::kRefused;
+        return ReadResult::kDamaged;
     }
     img.sampleCount = static_cast<uint32_t>(sampleCount);
     for (int i = 0; i < 14; ++i) img.effects[i] = img.Int(kOffEffects + 4 * i);
@@ -219,13 +223,13 @@ ReadResult ReadImage(CArchive& ar, SongImage& img) {
     img.orderLength = n;
     if (n > 0) {
         const uint32_t count = static_cast<uint32_t>(n);
-        if (count * uint64_t{2} > ar.BytesLeft()) return ReadResult::kRefused;
+        if (count * uint64_t{2} > ar.BytesLeft()) return ReadResult::kCutShort;
         const uint32_t kept = std::min<uint32_t>(count, kOrderPositions);
         std::vector<uint8_t> skip;
         for (uint8_t* list : {img.order, img.jump}) {
-            if (ar.Read(list, kept) != kept) return ReadResult::kRefused;
+            if (ar.Read(list, kept) != kept) return Refused(ar);
             skip.resize(count - kept);
-            if (ar.Read(skip.data(), count - kept) != count - kept) return ReadResult::kRefused;
+            if (ar.Read(skip.data(), count - kept) != count - kept) return Refused(ar);
         }
     }
 
@@ -235,36 +239,37 @@ ReadResult ReadImage(CArchive& ar, SongImage& img) {
     for (uint32_t p = 0; p < patternCount; ++p) {
         std::unique_ptr<uint8_t[]> block = AllocateZeroedBytes(patternBytes);
         if (!block) return ReadResult::kPatternMemory;
-        if (!UnpackRle(ar, block.get(), patternBytes)) return ReadResult::kRefused;
+        if (!UnpackRle(ar, block.get(), patternBytes)) return Refused(ar);
         img.patterns.push_back(std::move(block));
     }
 
     for (std::string& name : img.soundNames) {
-        if (!ar.ReadString(name)) return ReadResult::kRefused;
+        if (!ar.ReadString(name)) return Refused(ar);
     }
     for (auto& param : img.bank) {
-        if (!UnpackRle(ar, param, kBankBytesPerParam)) return ReadResult::kRefused;
+        if (!UnpackRle(ar, param, kBankBytesPerParam)) return Refused(ar);
     }
 
     if (img.sampleCount != 0) {
-        if (!UnpackRle(ar, img.splitSample, kSplitTableBytes)) return ReadResult::kRefused;
-        if (!UnpackRle(ar, img.splitTranspose, kSplitTableBytes)) return ReadResult::kRefused;
+        if (!UnpackRle(ar, img.splitSample, kSplitTableBytes)) return Refused(ar);
+        if (!UnpackRle(ar, img.splitTranspose, kSplitTableBytes)) return Refused(ar);
         img.samples.reserve(img.sampleCount);
         for (uint32_t s = 0; s < img.sampleCount; ++s) {
             LoadedSample sample;
             uint32_t length, loopPoint;
             int32_t rootKey;
-            if (!ar.ReadString(sample.name)) return ReadResult::kRefused;
+            if (!ar.ReadString(sample.name)) return Refused(ar);
             uint8_t numbers[12];
-            if (ar.Read(numbers, 12) != 12) return ReadResult::kRefused;
+            if (ar.Read(numbers, 12) != 12) return Refused(ar);
             length = GetU32(numbers);
             rootKey = static_cast<int32_t>(GetU32(numbers + 4));
             loopPoint = GetU32(numbers + 8);
-            if (length > kMaxLoadedSampleLength || uint64_t{2} * length > ar.BytesLeft()) return ReadResult::kRefused;
+            if (length > kMaxLoadedSampleLength) return ReadResult::kDamaged;
+            if (uint64_t{2} * length > ar.BytesLeft()) return ReadResult::kCutShort;
             sample.block = SampleBlock::Allocate(length);
             if (!sample.block) return ReadResult::kSampleMemory;
             int16_t* frames = sample.block.data();
-            if (ar.Read(frames, 2 * length) != 2 * length) return ReadResult::kRefused;
+            if (ar.Read(frames, 2 * length) != 2 * length) return Refused(ar);
             FramesFromFileOrder(frames, length);
             // The last frame and the guard frame read back as 0.
             if (length != 0) frames[length - 1] = 0;
@@ -278,12 +283,12 @@ ReadResult ReadImage(CArchive& ar, SongImage& img) {
     // The lanes (half a megabyte unpacked) are checked here and staged packed;
     // the commit unpacks them into the song.
     for (int half = 0; half < 2 * kAutomationKnobs; ++half) {
-        if (!CopyRle(ar, img.packedLanes, kLaneHalfBytes)) return ReadResult::kRefused;
+        if (!CopyRle(ar, img.packedLanes, kLaneHalfBytes)) return Refused(ar);
     }
 
     // The song information; a file that ends before its comment is refused.
-    if (ar.Read(&img.showInfo, 1) != 1) return ReadResult::kRefused;
-    if (!ar.ReadString(img.title) || !ar.ReadString(img.author)) return ReadResult::kRefused;
+    if (ar.Read(&img.showInfo, 1) != 1) return Refused(ar);
+    if (!ar.ReadString(img.title) || !ar.ReadString(img.author)) return Refused(ar);
     char comment[kSongCommentChars];
     const uint32_t got = ar.Read(comment, kSongCommentChars);
     img.comment.assign(comment, std::find(comment, comment + got, '\0'));
@@ -504,7 +509,7 @@ void StoreSong(CArchive& ar) {
     ar.Close();
 }
 
-bool LoadSong(CArchive& ar) {
+bool LoadSong(CArchive& ar, SongRefusal* refusal) {
     WaitCursor cursor;
     auto img = std::make_unique<SongImage>();
     std::fill_n(img->order, kOrderPositions, uint8_t{0});
@@ -514,7 +519,17 @@ bool LoadSong(CArchive& ar) {
     try {
         result = ReadImage(ar, *img);
     } catch (const CArchiveException&) {
-        result = ReadResult::kRefused;  // the file ended inside a number
+        result = ReadResult::kCutShort;  // the file ended inside a number
+    }
+    if (refusal != nullptr) {
+        switch (result) {
+            case ReadResult::kOk: *refusal = SongRefusal::kNone; break;
+            case ReadResult::kNotASong: *refusal = SongRefusal::kNotASong; break;
+            case ReadResult::kCutShort: *refusal = SongRefusal::kCutShort; break;
+            case ReadResult::kDamaged: *refusal = SongRefusal::kDamaged; break;
+            case ReadResult::kSampleMemory:
+            case ReadResult::kPatternMemory: *refusal = SongRefusal::kNoMemory; break;
+        }
     }
     if (result != ReadResult::kOk) {
         img.reset();  // what was staged goes before the message

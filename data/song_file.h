@@ -56,8 +56,17 @@ void StoreSong(CArchive& ar);
 // refused after its message, and the song in memory is left exactly as it was:
 // the result is then false. Values outside their ranges are clamped on load.
 // An error of the file itself raises CFileException, also with the song
-// untouched. Ends by closing the archive.
-bool LoadSong(CArchive& ar);
+// untouched. Ends by closing the archive. Where refusal is given, it is told
+// why the file was refused (the message is the same for the first three), or
+// kNone.
+enum class SongRefusal {
+    kNone,
+    kNotASong,  // no song file's first line: another kind of file, or empty
+    kCutShort,  // the file ends inside the song
+    kDamaged,   // a part that does not read as one, with more of the file after it
+    kNoMemory,  // its patterns or samples could not be held
+};
+bool LoadSong(CArchive& ar, SongRefusal* refusal = nullptr);
 
 // StoreSong or LoadSong by the archive's direction; true when stored or loaded.
 bool SerializeSong(CArchive& ar);

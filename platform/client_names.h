@@ -3,8 +3,9 @@
 // client and port name, finds the program's ports again at every start. JACK
 // wants one name per client, and the program has one client per role: the
 // audio output (the audio library's one client), the MIDI input and the MIDI
-// output (the MIDI library opens a client for each), and the short-lived one
-// that lists the MIDI ports. Only when a name is taken already (a second copy
+// output (the MIDI library opens a client for each), the short-lived one
+// that lists the MIDI ports, and one without ports that moves the audio
+// output's connections when another output device is chosen. Only when a name is taken already (a second copy
 // of the program) does JACK number it on ("Morvel Canopy MIDI In-01").
 #pragma once
 
@@ -14,6 +15,7 @@ inline constexpr const char* kAudioClientName = "Morvel Canopy";
 inline constexpr const char* kMidiInClientName = "Morvel Canopy MIDI In";
 inline constexpr const char* kMidiOutClientName = "Morvel Canopy MIDI Out";
 inline constexpr const char* kMidiListClientName = "Morvel Canopy MIDI List";
+inline constexpr const char* kAudioRoutingClientName = "Morvel Canopy Routing";
 
 // True when the port of that full name ("client:port", on the ALSA sequencer
 // followed by the client and port numbers) belongs to one of these clients,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "platform/dialog_focus.h"
 #include "platform/wx_bridge.h"
 
 namespace {
@@ -120,6 +121,9 @@ void TakeKeysInThePicture(wxWindow* window) {
 }
 
 void BindDialogKeys(BridgeDialog* window, CDialog* dialog) {
+    // A key typed into another window and passed on to the dialog finds
+    // the dialog focused, before the looks below.
+    TakeFocusWithKeysFromElsewhere(window);
     g_signal_connect(window->GetHandle(), "event", G_CALLBACK(DialogEventFirst), window);
     window->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_ESCAPE) {

@@ -36,4 +36,6 @@ void TakeKeysInThePicture(wxWindow* window);
 // CDialog::TakeEnterKey at the window's first look at them, before its
 // focused control, and Escape to the input method that composes in the
 // focused field; else Escape to CDialog::PressEscape as the window hooks it.
+// A key typed into another window of the program and passed on to the dialog
+// finds the dialog focused first (platform/dialog_focus.h).
 void BindDialogKeys(BridgeDialog* window, CDialog* dialog);

@@ -3,7 +3,8 @@
 # beside two busy loops at the lowest priority pinned to the same processors,
 # and tallies how they ended: runs failed, and from each run's closing note
 # the takes judged by their recording, explained by the machine and judged
-# the program's fault, and the tests skipped. Each run's output is kept in
+# the program's fault, the tests skipped, and apart from those the planted
+# holds judged the program's, as expected, and not. Each run's output is kept in
 # OUTDIR/runN.log, one line a run in OUTDIR/summary and the tally in
 # OUTDIR/tally; start it in the background and read those as it goes.
 # Usage: bash scripts/live_series.sh PROGRAM CPUS RUNS idle|loaded OUTDIR [GTEST_FILTER]
@@ -53,7 +54,12 @@ awk -v runs="$runs" '
     split(substr($0, RSTART, RLENGTH), w, /[^0-9]+/)
     clean += w[2]; explained += w[3]; late += w[4]; skipped += w[5]
   }
+  match($0, /[0-9]+ planted holds? judged the program.s, as expected(, [0-9]+ not)?/) {
+    split(substr($0, RSTART, RLENGTH), w, /[^0-9]+/)
+    planted += w[1]; missed += w[2]
+  }
   END {
     printf "%d runs: %d passed, %d failed; takes judged by their recording %d, explained by the machine %d, " \
-           "judged the program'\''s fault %d; tests skipped %d\n", runs, passed, runs - passed, clean, explained, late, skipped
+           "judged the program'\''s fault %d; tests skipped %d; planted holds judged the program'\''s, as " \
+           "expected %d, not %d\n", runs, passed, runs - passed, clean, explained, late, skipped, planted, missed
   }' "$out/summary" | tee "$out/tally"

@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+# Every program the tests, the scripts and the build run must come from the
+# packages just set up or from Debian's base: a fresh machine has no other.
+python3 scripts/check_programs.py
 
 # As many jobs as processors, or as whole processors of time the machine's
 # control group may use where that is less (a container may see more

@@ -9,6 +9,8 @@
 #include "platform/gdi.h"
 #include "res/resource_ids.h"
 
+#include "tests/app/display_stack.h"  // last: Xlib's macros
+
 namespace {
 
 // The About box: the visible window without a title and of the picture's size.
@@ -109,24 +111,6 @@ TEST_F(ProgramTest, StartsAndTheHelpViewerPrintNoToolkitComplaints) {
     EXPECT_EQ(ToolkitComplaints(), "") << "Help Contents";
 }
 
-// Where a shown window lies in the display's stacking order, top first, as
-// `xwininfo -root -children` lists the top-level windows (the virtual display
-// has no window manager, which would restack them); -1 when not listed.
-int StackingPlace(const std::string& window) {
-    if (window.empty()) return -1;
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx ", std::stoul(window));
-    std::istringstream listing(Shell("xwininfo -root -children 2>/dev/null"));
-    int place = 0;
-    for (std::string line; std::getline(listing, line);) {
-        const size_t start = line.find_first_not_of(' ');
-        if (start == std::string::npos || line.compare(start, 2, "0x") != 0) continue;
-        if (line.compare(start, std::strlen(id), id) == 0) return place;
-        ++place;
-    }
-    return -1;
-}
-
 // A first start greets the user with the help viewer in front of the main
 // window, as a help window started on its own would be: above it in the
 // display's stacking order once it shows, and still so once the start-up has
@@ -143,13 +127,14 @@ TEST_F(ProgramTest, TheFirstRunHelpOpensInFrontOfTheMainWindow) {
     // window, 0 when below, -1 when either was not found shown at that
     // instant (which judges nothing). What it saw is kept for the message.
     std::string seen;
+    using display_stack::StackingPlace;
     auto look = [&] {
         help = FindWindow("^Morvel Canopy Help - Getting started$");
         const std::string now = MainWindow(0);
         const int h = StackingPlace(help), m = StackingPlace(now);
         seen = "the help " + (help.empty() ? "not found" : help + " at place " + std::to_string(h)) +
                ", the main window " + (now.empty() ? "not found" : now + " at place " + std::to_string(m)) +
-               " (top first)\n" + Shell("xwininfo -root -children");
+               " (top first)\n" + display_stack::DescribeShown();
         return h < 0 || m < 0 ? -1 : h < m ? 1 : 0;
     };
     EXPECT_FALSE(WaitFor([&] { return look() == 0; }, 5000)) << "the main window came in front of the first-run help: "
@@ -159,12 +144,7 @@ TEST_F(ProgramTest, TheFirstRunHelpOpensInFrontOfTheMainWindow) {
     EXPECT_EQ(last, 1) << "the first-run help is not in front of the main window: " << seen;
     const WindowGeometry g = GeometryOf(help);
     int screenCx = 0, screenCy = 0;
-    std::istringstream root(Shell("xwininfo -root"));
-    for (std::string line; std::getline(root, line);) {
-        if (line.find("  Width: ") == 0) screenCx = std::atoi(line.c_str() + 9);
-        if (line.find("  Height: ") == 0) screenCy = std::atoi(line.c_str() + 10);
-    }
-    ASSERT_GT(screenCx, 0) << Shell("xwininfo -root");
+    ASSERT_TRUE(display_stack::ScreenSize(screenCx, screenCy)) << "the display cannot be opened";
     EXPECT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.width <= screenCx && g.y + g.height <= screenCy)
         << "the help is not whole on the screen: " << g.width << " x " << g.height << " at (" << g.x << ", " << g.y
         << ")";

@@ -10,6 +10,8 @@
 // nothing meanwhile.
 #include "tests/app/accessibility_bus.h"
 
+#include "tests/app/display_stack.h"  // last: Xlib's macros
+
 using namespace accessibility_clients;
 
 namespace {
@@ -69,7 +71,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
             },
             20000))
             << "the help window did not move: " << (help.empty() ? "not found" : help) << " at (" << at.x << ", "
-            << at.y << ")\n" << Shell("xwininfo -root -children");
+            << at.y << "); the windows shown, top first:\n" << display_stack::DescribeShown();
         const auto [output, said] =
             RunClient(root_, "accessible_help.py", " 'Morvel Canopy Help - Getting started'", 300);
         EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the help viewer: " << said << "\n"

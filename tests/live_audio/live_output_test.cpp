@@ -2,7 +2,8 @@
 // seconds through a waveOut-style and a DirectSound-style device (notify and
 // poll paths) and recorded through the server; a connection made to the
 // program's output ports kept, with their names, when the device is opened
-// again.
+// again, also on another program's client, to which the program's own
+// connections then move.
 //
 // The tests play on a JACK server of their own (tests/jack_server.h) with the
 // dummy driver at 44,100 Hz and 1,024-frame periods: on a busy machine a
@@ -17,16 +18,19 @@
 // the program had for it (or just before, when the program catches up after
 // it); the take is then played again. One late event that no stall explains
 // is the program's fault and fails the test at once, and so is a take in
-// which the program's own real-time threads ran most of a second on a
-// processor, the load the kernel throttles. A take in which nothing went
+// which the program's own real-time threads ran more than their load budget
+// of half the kernel's real-time period on a processor, or as much as the
+// kernel lets them run before it throttles them. A take in which nothing went
 // late is judged by its recording, stalls or not. When the machine explained
-// every take, the test is skipped with the figures.
+// every take, the test is skipped with the figures. The suite's closing note
+// counts the takes, the planted hold's apart.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -192,14 +196,10 @@ long ProcNumber(const char* path, long otherwise) {
     return end == text.c_str() ? otherwise : n;
 }
 
-// Figures of the suite's takes, for its closing note: how many were judged
-// by their recording (clean), explained by the machine and played again,
-// or judged the program's fault; how many tests ended skipped; and the most
-// the program's own real-time threads ran on one processor in a second.
-int g_takesClean = 0;
-int g_takesExplained = 0;
-int g_takesProgramLate = 0;
-int g_testsSkipped = 0;
+// Figures of the suite's takes, for its closing note: how they were judged
+// (the planted hold's apart), and the most the program's own real-time
+// threads ran on one processor in a second.
+TakeTally g_tally;
 take_judge::OwnLoad g_heaviestOwnLoad;
 
 class LiveOutputTest : public ::testing::Test {
@@ -247,11 +247,8 @@ protected:
 
     static void TearDownTestSuite() {
         std::fprintf(stderr,
-                     "live output takes: %d judged by their recording, %d explained by the machine and played "
-                     "again, %d judged the program's fault; %d tests skipped as explained in every take; the "
-                     "program's real-time threads ran at most %ld ms of a second (%s)\n",
-                     g_takesClean, g_takesExplained, g_takesProgramLate, g_testsSkipped,
-                     (g_heaviestOwnLoad.ranUs + 500) / 1000,
+                     "live output takes: %s; the program's real-time threads ran at most %ld ms of a second (%s)\n",
+                     ClosingNote(g_tally).c_str(), (g_heaviestOwnLoad.ranUs + 500) / 1000,
                      (g_heaviestOwnLoad.who.empty() ? "on processor " + std::to_string(g_heaviestOwnLoad.cpu)
                                                     : "one thread, " + g_heaviestOwnLoad.who)
                          .c_str());
@@ -284,6 +281,21 @@ protected:
         for (int i = 0; ports != nullptr && ports[i] != nullptr; ++i) names.push_back(ports[i]);
         jack_free(ports);
         return names;
+    }
+
+    // What each of `ports` is connected to, sorted.
+    using Routing = std::vector<std::vector<std::string>>;
+    static Routing Connections(const std::vector<std::string>& ports) {
+        Routing all;
+        for (const std::string& name : ports) {
+            std::vector<std::string>& to = all.emplace_back();
+            jack_port_t* port = jack_port_by_name(g_recorder->client, name.c_str());
+            const char** other = port != nullptr ? jack_port_get_all_connections(g_recorder->client, port) : nullptr;
+            for (int i = 0; other != nullptr && other[i] != nullptr; ++i) to.push_back(other[i]);
+            jack_free(other);
+            std::sort(to.begin(), to.end());
+        }
+        return all;
     }
 
     static int Entry(const std::string& name, int directSound) {
@@ -329,8 +341,8 @@ protected:
     static void Play(const Way& way, uint32_t leading) {
         const ToneReader reader(Tone(way.compare + 2));
         Played played = PlayTakes(way, reader);
+        g_tally.Count(played);
         if (played.last.verdict == Verdict::Skipped) {
-            ++g_testsSkipped;
             std::fprintf(stderr, "%s\n", played.last.why.c_str());
             GTEST_SKIP() << played.last.why;
         }
@@ -371,12 +383,9 @@ protected:
         Played played = JudgeTakes(
             kTries, StallLimitUs(way), [&](int) { return PlayOnce(way, reader, whilePlaying); },
             [](int attempt, const std::string& why) {
-                ++g_takesExplained;
                 std::fprintf(stderr, "take %d of at most %d explained by the machine, played again: %s\n", attempt,
                              kTries, why.c_str());
             });
-        if (played.last.verdict == Verdict::Clean) ++g_takesClean;
-        if (played.last.verdict == Verdict::ProgramLate) ++g_takesProgramLate;
         return played;
     }
 
@@ -639,6 +648,73 @@ TEST_F(LiveOutputTest, AConnectionToTheOutputPortsHoldsWhenTheDeviceIsOpenedAgai
     SetAudioStreamOpenedHook(ConnectRecorder);
 }
 
+// The user connects the program's left output port by hand to another
+// program that takes audio (here the recorder, the way a musician routes
+// the output to a recorder beside the speakers); in Preferences they then
+// choose the entry of that program's client as the output device, and go
+// back to the server's output. The ports keep their names throughout, the
+// hand-made connection stays, and the program's own connections follow the
+// chosen device: to the recorder's inputs (the left one the user's already),
+// then back to the server's output, the one to the recorder's right input
+// cut again.
+TEST_F(LiveOutputTest, ConnectionsFollowTheChosenClientAndTheUsersOwnStay) {
+    const std::string recorder = g_recorder->name;
+    const std::string recL = recorder + ":in_l", recR = recorder + ":in_r";
+    const std::string sysL = "system:playback_1", sysR = "system:playback_2";
+    const struct {
+        const char* what;
+        int server;
+        int client;
+        int32_t responseTime;
+    } cases[] = {
+        {"waveOut", Entry("system", 0), Entry(recorder, 0), 2048},
+        {"DirectSound", Entry("system (DirectX)", 1), Entry(recorder + " (DirectX)", 1), 15},
+    };
+    SetAudioStreamOpenedHook(nullptr);  // the connection is the user's
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.server, 0) << "no entry for the server's output";
+        ASSERT_GE(c.client, 0) << "no entry for the recorder's client";
+        g_testSignal = 0;
+        g_responseTime = c.responseTime;
+        g_waveOutDevice = c.server;
+        ASSERT_TRUE(OpenAudioDevice());
+        // Connections that earlier tests of the process made to the recorder
+        // go first.
+        for (jack_port_t* in : g_recorder->in) jack_port_disconnect(g_recorder->client, in);
+        const std::vector<std::string> ports = OurPorts();
+        ASSERT_EQ(ports.size(), 2u);
+        ASSERT_EQ(Connections(ports), (Routing{{sysL}, {sysR}})) << "the output did not start on the server's";
+        ASSERT_EQ(jack_connect(g_recorder->client, ports[0].c_str(), recL.c_str()), 0) << ports[0];
+
+        const struct {
+            const char* step;
+            int entry;
+            Routing expected;
+            const char* fault;
+        } steps[] = {
+            {"to the recorder's client", c.client, {{recL}, {recR}},
+             "the output's connections did not move to the recorder alone"},
+            {"back to the server's output", c.server, {{recL, sysL}, {sysR}},
+             "the user's connection was cut, or the program's own to the recorder left"},
+        };
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.step);
+            CloseAudioDevice();
+            g_waveOutDevice = s.entry;
+            g_responseTime = c.responseTime;
+            ASSERT_TRUE(OpenAudioDevice());
+            EXPECT_EQ(OurPorts(), ports) << "the program's ports were renamed";
+            Routing expected = s.expected;
+            for (auto& to : expected) std::sort(to.begin(), to.end());
+            EXPECT_EQ(Connections(ports), expected) << s.fault;
+        }
+        CloseAudioDevice();
+        for (jack_port_t* in : g_recorder->in) jack_port_disconnect(g_recorder->client, in);
+    }
+    SetAudioStreamOpenedHook(ConnectRecorder);
+}
+
 // A late buffer planted from a thread of the process: in each take, the test
 // starts a thread at the audio threads' priority on the one processor the
 // DirectSound-style pump runs on (the pump is made when the device opens, and
@@ -673,6 +749,7 @@ TEST_F(LiveOutputTest, AThreadOfTheProcessHoldingTheAudioThreadOffMakesTheProgra
     };
     const Way way{Entry("Primary Sound Driver", 1), 15, 50, 600, 44100 * 2 / 5};
     const Played played = PlayTakes(way, ToneReader(Tone(way.compare + 2)), holdTheProcessor);
+    g_tally.Count(played, true);  // counted apart from the takes of the program's own playing
     pthread_setaffinity_np(pthread_self(), sizeof opener, &opener);
     ASSERT_TRUE(raised.load()) << "the planted thread could not get the audio threads' priority";
     EXPECT_FALSE(played.frames.has_value()) << "the take with the planted late buffer was judged clean";

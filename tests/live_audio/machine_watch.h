@@ -11,13 +11,14 @@
 // work, and threads of any process at the highest priority. What it cannot
 // tell apart from those: the kernel's real-time throttling. The kernel lets
 // the real-time threads of a processor run for sched_rt_runtime_us of each
-// sched_rt_period_us (950 ms of a second here) and then holds all of them,
-// the watcher included, for the rest of the period; the program's own
-// threads at the audio priority, which the watcher otherwise runs above, can
-// use up that time and so stall the watcher. A thread of the program raised
-// to the highest priority would hold it off as well. Whether a stall is the
-// program's is therefore judged from what the program's own real-time
-// threads ran on that processor (below), not by the watcher. Where the
+// sched_rt_period_us (950 ms of a second here; -1 turns it off) and then
+// holds all of them, the watcher included, for the rest of the period; the
+// program's own threads at the audio priority, which the watcher otherwise
+// runs above, can use up that time and so stall the watcher. A thread of the
+// program raised to the highest priority would hold it off as well. Whether
+// a stall is the program's is therefore judged from what the program's own
+// real-time threads ran on that processor (NeighbourWatch, below), against
+// the kernel's runtime (tests/live_audio/take_judge.h). Where the
 // system refuses a watcher that priority it runs as it is, and what it sees
 // includes the program's own threads: RealTime() is then false, and Why()
 // says why.

@@ -19,19 +19,34 @@
 // A server xrun forgives nothing by itself: the server's threads run below
 // the program's, so an xrun with no stall at its time is the program's too.
 //
-// A stall the program caused forgives nothing: one on a processor where
-// the program's own real-time threads ran most of the kernel's real-time
-// period before it (the kernel then throttles every real-time thread there,
-// the stall watchers too), or, at the watchers' own priority, for half the
-// stall or more during it (below it they cannot run then). A take with such
-// a stall is ProgramLate, late events or not, and so is one in which the
-// program's real-time threads ran most of a real-time period on a
-// processor, or one of them most of a period wherever it ran, throttled or
-// not: that is a fault of the program, which the kernel throttles or not by
-// where the period's boundaries fall and where the thread runs. A take with
-// stalls of the machine and nothing late in it is Clean, and judged by what
-// was recorded. Where the stall watchers lack real-time priority, a stall
-// may be the program's own and nothing is forgiven (Unforgiven).
+// The program's own doing forgives nothing, and fails the take, late events
+// or not. Its real-time threads keep to a load budget: half of the kernel's
+// real-time period (sched_rt_period_us) on a processor. That leaves the other
+// half to the server and the rest of the machine, and keeps the program clear
+// of the kernel's throttling wherever the period's boundaries fall. A take in
+// which the program's real-time threads ran more than the budget within a
+// span of the period on one processor, or one of them wherever it ran (a
+// thread that moves between processors as others preempt it runs its time on
+// neither alone), is ProgramLate.
+//
+// The kernel's throttling is another limit: it lets the real-time threads of
+// a processor run sched_rt_runtime_us of each sched_rt_period_us and then
+// holds them all there, the stall watchers too, for the rest of the period;
+// a runtime of -1 (or of the whole period) turns it off. Where it is on, a
+// stall of a processor on which the program's own real-time threads ran the
+// kernel's runtime or more in the period before it is the program's, and so
+// is a take in which they ran that much, stalls or not (the kernel throttles
+// or not by where the period's boundaries fall). Where a control group's
+// runtime is tighter than the budget, it is this limit, not the budget, that
+// charges such a stall to the program; where throttling is off, no stall is
+// charged to the program by it.
+//
+// A stall is the program's as well when its real-time threads at the
+// watchers' own priority ran half the stall or more during it (below it they
+// cannot run then). A take with stalls of the machine and nothing late in it
+// is Clean, and judged by what was recorded. Where the stall watchers lack
+// real-time priority, a stall may be the program's own and nothing is
+// forgiven (Unforgiven).
 //
 // JudgeTakes plays takes until one is judged: a clean one, or one whose
 // fault is the program's. When every take played had its late events
@@ -70,7 +85,7 @@ struct Take {
     std::vector<Hold> holds;  // stalls and other processes' real-time threads
     std::vector<Hold> ownRuns;  // what the program's own real-time threads ran, by processor
     long rtPeriodUs = 1000000;  // the kernel's real-time period and the time real-time threads may run in it
-    long rtRuntimeUs = 950000;
+    long rtRuntimeUs = 950000;  // (-1: throttling is off)
     int watcherPriority = 99;   // the stall watchers' real-time priority
     bool watchersRealTime = true;
     std::string watchersWhy;  // why not, when the stall watchers lacked real-time priority
@@ -194,15 +209,36 @@ inline OwnLoad HeaviestOwnLoad(const Take& take) {
     return most;
 }
 
+// Whether the kernel throttles real-time threads, and what it lets them run.
+inline bool Throttles(const Take& take) { return take.rtRuntimeUs >= 0 && take.rtRuntimeUs < take.rtPeriodUs; }
+inline std::string Throttling(const Take& take) {
+    if (take.rtRuntimeUs < 0)
+        return "the kernel's real-time throttling is off (sched_rt_runtime_us " + std::to_string(take.rtRuntimeUs) +
+               ")";
+    if (!Throttles(take))
+        return "the kernel's real-time throttling is off (sched_rt_runtime_us " + std::to_string(take.rtRuntimeUs) +
+               ", the whole of sched_rt_period_us)";
+    return "the kernel lets real-time threads run " + Ms(take.rtRuntimeUs) + " of each " + Ms(take.rtPeriodUs) +
+           " on a processor (sched_rt_runtime_us of sched_rt_period_us) and then throttles them all, the stall "
+           "watchers too (RT throttling)";
+}
+// Whether the kernel throttles the real-time threads of a processor on
+// which the program's own ran `ranUs` of a period.
+inline bool ThrottledBy(const Take& take, long ranUs) {
+    return Throttles(take) && ranUs > 0 && ranUs >= take.rtRuntimeUs;
+}
+
+// The program's load budget: what its real-time threads may run of each
+// real-time period on a processor.
+inline long BudgetUs(const Take& take) { return take.rtPeriodUs / 2; }
+
 // Why a stall is the program's own doing, or "" when it is the machine's.
 inline std::string ProgramsStall(const Take& take, const Hold& stall) {
     const long before = RanOn(take.ownRuns, stall.cpu, stall.fromUs - take.rtPeriodUs, stall.fromUs);
-    if (before * 2 > take.rtPeriodUs)
+    if (ThrottledBy(take, before))
         return Describe(stall, take.startUs) + " after the program's own real-time threads ran " + Ms(before) +
-               " of the " + Ms(take.rtPeriodUs) + " before it there: the kernel lets real-time threads run " +
-               Ms(take.rtRuntimeUs) + " of each " + Ms(take.rtPeriodUs) +
-               " on a processor and then throttles them all, the stall watchers too (RT throttling), so a stall "
-               "there is the program's own";
+               " of the " + Ms(take.rtPeriodUs) + " before it there: " + Throttling(take) +
+               ", so a stall there is the program's own";
     // Below the watcher's priority, a thread of the program cannot run while
     // the watcher waits for its processor: what /proc gives between two looks
     // only seems to fall into the stall. A thread at the watcher's priority
@@ -276,18 +312,21 @@ inline Judgement JudgeTake(const Take& take, long limitUs) {
         if (why.empty()) machine.push_back(h);
         else if (programs.empty()) programs = why;
     }
-    // So do the program's threads running most of the real-time period on
-    // a processor, which is what the kernel throttles, whether or not it
-    // did so in the take.
+    // So does a load of the program's real-time threads over their budget,
+    // or one the kernel throttles, whether or not it did so in the take.
     const OwnLoad load = HeaviestOwnLoad(take);
-    if (programs.empty() && load.ranUs * 2 > take.rtPeriodUs)
+    const bool overBudget = load.ranUs > BudgetUs(take);
+    const bool throttled = ThrottledBy(take, load.ranUs);
+    if (programs.empty() && (overBudget || throttled))
         programs = (load.who.empty() ? "the program's own real-time threads"
                                      : "the program's own real-time thread " + load.who) +
                    " ran " + Ms(load.ranUs) + " of the " + Ms(take.rtPeriodUs) + " from " +
                    At(load.fromUs, take.startUs) +
                    (load.who.empty() ? " on processor " + std::to_string(load.cpu) : "") +
-                   ", where the kernel lets real-time threads run " + Ms(take.rtRuntimeUs) + " of each " +
-                   Ms(take.rtPeriodUs) + " on a processor and then throttles them all (RT throttling)";
+                   (overBudget ? ", over the program's load budget of half the real-time period (" +
+                                     Ms(BudgetUs(take)) + " of each " + Ms(take.rtPeriodUs) + " on a processor)"
+                               : "") +
+                   (throttled ? ", the kernel's runtime or more: " : "; ") + Throttling(take);
     if (!programs.empty()) {
         const std::string first =
             late.empty() ? "" : late.front().what + " at " + At(late.front().toUs, take.startUs) + ", and ";
@@ -390,4 +429,48 @@ inline Played JudgeTakes(int tries, long limitUs, const std::function<Take(int)>
                                          " takes the machine held a processor before everything that went "
                                          "late" + figures};
     return played;
+}
+
+// The takes of a suite, for its closing note: those of the tests of the
+// program's playing, and apart from them those of tests that plant a hold
+// of the program's audio thread and expect it judged the program's, so that
+// a suite with nothing wrong counts no take of the program's own as its
+// fault.
+struct TakeTally {
+    int clean = 0;        // judged by their recording
+    int explained = 0;    // explained by the machine and played again
+    int programLate = 0;  // judged the program's fault
+    int skipped = 0;      // tests skipped, the machine having explained every take
+    int planted = 0;           // planted holds played
+    int plantedJudged = 0;     // of them, judged the program's
+    int plantedExplained = 0;  // takes of theirs explained by the machine and played again
+
+    void Count(const Played& played, bool plantedHold = false) {
+        const int explainedTakes = played.takes - (played.last.verdict == Verdict::Skipped ? 0 : 1);
+        if (plantedHold) {
+            ++planted;
+            plantedExplained += explainedTakes;
+            if (played.last.verdict == Verdict::ProgramLate) ++plantedJudged;
+            return;
+        }
+        explained += explainedTakes;
+        if (played.last.verdict == Verdict::Clean) ++clean;
+        if (played.last.verdict == Verdict::ProgramLate) ++programLate;
+        if (played.last.verdict == Verdict::Skipped) ++skipped;
+    }
+};
+
+inline std::string ClosingNote(const TakeTally& t) {
+    std::string note = std::to_string(t.clean) + " judged by their recording, " + std::to_string(t.explained) +
+                       " explained by the machine and played again, " + std::to_string(t.programLate) +
+                       " judged the program's fault; " + std::to_string(t.skipped) +
+                       " tests skipped as explained in every take; ";
+    if (t.planted == 0) return note + "no planted hold played";
+    note += std::to_string(t.plantedJudged) + (t.plantedJudged == 1 ? " planted hold" : " planted holds") +
+            " judged the program's, as expected";
+    if (t.plantedJudged < t.planted) note += ", " + std::to_string(t.planted - t.plantedJudged) + " not";
+    if (t.plantedExplained > 0)
+        note += " (after " + std::to_string(t.plantedExplained) +
+                (t.plantedExplained == 1 ? " take" : " takes") + " the machine explained)";
+    return note;
 }

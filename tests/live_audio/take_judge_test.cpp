@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,63 +126,135 @@ TEST(TakeJudgeTest, OnlyAHoldOfTheMachineBeforeALateEventExplainsIt) {
     }
 }
 
-// A stall of a processor on which the program's own real-time threads ran
-// most of the kernel's real-time period before it (the kernel throttles
-// them there), or half the stall or more during it, is the program's: it
-// explains nothing, and the take is the program's fault, late events or
-// not. The program's threads elsewhere, or running little, leave a stall
-// the machine's.
+// The program's own doing fails the take, late events or not: a load of its
+// real-time threads over their budget of half the real-time period on a
+// processor; where the kernel throttles, a load as large as the runtime it
+// allows (sched_rt_runtime_us, however tight), and a stall of a processor
+// after they ran that much there; and a stall during which its threads at the
+// watchers' priority ran half of it or more. The program's threads elsewhere,
+// or running little, leave a stall the machine's, and so does throttling that
+// is off (-1, or the whole period).
 TEST(TakeJudgeTest, AStallTheProgramCausedForgivesNothing) {
     const LateEvent half = Late("a half of the buffer played before it was written", 990, 50);
+    constexpr long kOn = 950000;  // this machine's sched_rt_runtime_us
+    const char* const kBudget =
+        "over the program's load budget of half the real-time period (500 ms of each 1000 ms on a processor)";
+    const char* const kThrottles950 =
+        "the kernel lets real-time threads run 950 ms of each 1000 ms on a processor (sched_rt_runtime_us of "
+        "sched_rt_period_us) and then throttles them all, the stall watchers too (RT throttling)";
     const struct {
         const char* what;
+        long runtimeUs;  // sched_rt_runtime_us, of a period of 1000 ms
         std::vector<LateEvent> late;
         std::vector<Hold> holds;
         std::vector<Hold> own;
         Verdict verdict;
-        const char* says;
+        std::string says;
+        const char* never;  // nor this, when given
     } cases[] = {
-        {"throttled after the program's threads ran most of the second there", {half}, {Stall(4, 955, 50)},
-         {Own(4, 0, 950, 940)}, Verdict::ProgramLate,
+        {"throttled after the program's threads ran the kernel's runtime there", kOn, {half}, {Stall(4, 955, 50)},
+         {Own(4, 0, 955, 950)}, Verdict::ProgramLate,
          "the program was late: a half of the buffer played before it was written at 0.990 s, and processor 4 "
-         "stalled 50 ms at 0.955 s after the program's own real-time threads ran 940 ms of the 1000 ms before it "
-         "there: the kernel lets real-time threads run 950 ms of each 1000 ms on a processor and then throttles "
-         "them all, the stall watchers too (RT throttling), so a stall there is the program's own"},
-        {"throttled, with nothing late", {}, {Stall(4, 955, 50)}, {Own(4, 0, 950, 940)}, Verdict::ProgramLate,
+         "stalled 50 ms at 0.955 s after the program's own real-time threads ran 950 ms of the 1000 ms before it "
+         "there: " + std::string(kThrottles950) + ", so a stall there is the program's own",
+         nullptr},
+        {"throttled, with nothing late", kOn, {}, {Stall(4, 955, 50)}, {Own(4, 0, 955, 950)}, Verdict::ProgramLate,
          "the program was late: processor 4 stalled 50 ms at 0.955 s after the program's own real-time threads ran "
-         "940 ms"},
-        {"the program's threads ran most of the second, but not on the stalled processor", {half},
+         "950 ms",
+         nullptr},
+        // Short of the runtime the kernel did not throttle the program: the
+        // stall is the machine's, the load over the budget the program's.
+        {"a stall after the program's threads ran most of the second there, short of the runtime", kOn, {half},
+         {Stall(4, 955, 50)}, {Own(4, 0, 950, 940)}, Verdict::ProgramLate,
+         "the program was late: a half of the buffer played before it was written at 0.990 s, and the program's "
+         "own real-time threads ran 940 ms of the 1000 ms from -0.050 s on processor 4, " + std::string(kBudget) +
+             "; " + kThrottles950,
+         "stalled 50 ms at 0.955 s after"},
+        {"the program's threads ran most of the second, but not on the stalled processor", kOn, {half},
          {Stall(4, 955, 50)}, {Own(5, 0, 950, 450, 89, 12), Own(4, 0, 950, 100, 89, 13)}, Verdict::Explained,
-         "after processor 4 stalled 50 ms at 0.955 s"},
-        {"the program's threads ran a little of the second there", {half}, {Stall(4, 955, 50)},
-         {Own(4, 0, 950, 300)}, Verdict::Explained, ""},
-        {"the program's threads ran most of a second there, with no stall and nothing late", {}, {},
+         "after processor 4 stalled 50 ms at 0.955 s", nullptr},
+        {"the program's threads ran a little of the second there", kOn, {half}, {Stall(4, 955, 50)},
+         {Own(4, 0, 950, 300)}, Verdict::Explained, "", nullptr},
+        {"the program's threads ran over the budget, with no stall and nothing late", kOn, {}, {},
          {Own(4, 100, 1100, 600)}, Verdict::ProgramLate,
          "the program was late: the program's own real-time threads ran 600 ms of the 1000 ms from 0.100 s on "
-         "processor 4, where the kernel lets real-time threads run 950 ms of each 1000 ms on a processor and then "
-         "throttles them all (RT throttling)"},
-        {"two threads of the program ran almost half a second each on two processors", {}, {},
-         {Own(4, 100, 1100, 450, 89, 12), Own(5, 100, 1100, 450, 89, 13)}, Verdict::Clean, ""},
-        {"a thread of the program ran most of a second, moving between two processors", {}, {},
+         "processor 4, " + std::string(kBudget) + "; " + kThrottles950,
+         "the kernel's runtime or more"},
+        {"the program's threads ran over the budget and the runtime", kOn, {}, {}, {Own(4, 100, 1100, 960)},
+         Verdict::ProgramLate,
+         std::string(kBudget) + ", the kernel's runtime or more: " + kThrottles950, nullptr},
+        {"two threads of the program ran almost half a second each on two processors", kOn, {}, {},
+         {Own(4, 100, 1100, 450, 89, 12), Own(5, 100, 1100, 450, 89, 13)}, Verdict::Clean, "", nullptr},
+        {"a thread of the program ran most of a second, moving between two processors", kOn, {}, {},
          {Own(4, 100, 400, 200), Own(5, 400, 700, 200), Own(4, 700, 1100, 250)}, Verdict::ProgramLate,
          "the program was late: the program's own real-time thread pump (thread 12 of the program) ran 650 ms of "
-         "the 1000 ms from 0.100 s, where the kernel"},
-        {"the program's threads at the watchers' priority ran during the stall", {half}, {Stall(4, 960, 40)},
-         {Own(4, 960, 1000, 35, 99)}, Verdict::ProgramLate, "priority ran 35 ms on processor 4 while it stalled"},
+         "the 1000 ms from 0.100 s, " + std::string(kBudget),
+         nullptr},
+        // Throttling off: no stall is the program's by it; the budget holds.
+        {"throttling off, a stall after the program's threads ran most of the second there", -1, {half},
+         {Stall(4, 955, 50)}, {Own(4, 0, 955, 950)}, Verdict::ProgramLate,
+         "the program was late: a half of the buffer played before it was written at 0.990 s, and the program's "
+         "own real-time threads ran 950 ms of the 1000 ms from -0.045 s on processor 4, " + std::string(kBudget) +
+             "; the kernel's real-time throttling is off (sched_rt_runtime_us -1)",
+         "stalled 50 ms at 0.955 s after"},
+        {"throttling off, a stall after the program's threads ran a little there", -1, {half}, {Stall(4, 955, 50)},
+         {Own(4, 0, 955, 300)}, Verdict::Explained, "after processor 4 stalled 50 ms at 0.955 s", nullptr},
+        {"throttling off by a runtime of the whole period", 1000000, {half}, {Stall(4, 955, 50)},
+         {Own(4, 0, 955, 950)}, Verdict::ProgramLate,
+         std::string(kBudget) +
+             "; the kernel's real-time throttling is off (sched_rt_runtime_us 1000000, the whole of "
+             "sched_rt_period_us)",
+         "stalled 50 ms at 0.955 s after"},
+        // A runtime tighter than the budget (a control group's): a stall the
+        // program caused is the program's, though its load is within budget.
+        {"a runtime tighter than half, a stall after the program's threads ran it there", 400000, {half},
+         {Stall(4, 955, 50)}, {Own(4, 0, 955, 420)}, Verdict::ProgramLate,
+         "the program was late: a half of the buffer played before it was written at 0.990 s, and processor 4 "
+         "stalled 50 ms at 0.955 s after the program's own real-time threads ran 420 ms of the 1000 ms before it "
+         "there: the kernel lets real-time threads run 400 ms of each 1000 ms on a processor (sched_rt_runtime_us "
+         "of sched_rt_period_us) and then throttles them all, the stall watchers too (RT throttling), so a stall "
+         "there is the program's own",
+         nullptr},
+        {"a runtime tighter than half, a load that reaches it", 400000, {}, {}, {Own(4, 100, 1100, 420)},
+         Verdict::ProgramLate,
+         "the program was late: the program's own real-time threads ran 420 ms of the 1000 ms from 0.100 s on "
+         "processor 4, the kernel's runtime or more: the kernel lets real-time threads run 400 ms of each "
+         "1000 ms",
+         "budget"},
+        {"a runtime tighter than half, a stall after the program's threads ran less there", 400000, {half},
+         {Stall(4, 955, 50)}, {Own(4, 0, 955, 300)}, Verdict::Explained, "after processor 4 stalled 50 ms at 0.955 s",
+         nullptr},
+        {"the program's threads at the watchers' priority ran during the stall", kOn, {half}, {Stall(4, 960, 40)},
+         {Own(4, 960, 1000, 35, 99)}, Verdict::ProgramLate, "priority ran 35 ms on processor 4 while it stalled",
+         nullptr},
         // As /proc gives it between two looks, a thread below the watchers
         // seems to run during a stall; it cannot have.
-        {"the program's threads below the watchers' priority between two looks around the stall", {half},
-         {Stall(4, 960, 40)}, {Own(4, 960, 1000, 35)}, Verdict::Explained, ""},
-        {"the program's threads at the watchers' priority ran a little around the stall", {half},
-         {Stall(4, 960, 20)}, {Own(4, 900, 1100, 10, 99)}, Verdict::Explained, ""},
+        {"the program's threads below the watchers' priority between two looks around the stall", kOn, {half},
+         {Stall(4, 960, 40)}, {Own(4, 960, 1000, 35)}, Verdict::Explained, "", nullptr},
+        {"the program's threads at the watchers' priority ran a little around the stall", kOn, {half},
+         {Stall(4, 960, 20)}, {Own(4, 900, 1100, 10, 99)}, Verdict::Explained, "", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Take take = MakeTake(c.late, c.holds);
         take.ownRuns = c.own;
+        take.rtRuntimeUs = c.runtimeUs;
         const Judgement judged = JudgeTake(take, kLimitUs);
         EXPECT_EQ(judged.verdict, c.verdict) << judged.why;
-        EXPECT_NE(judged.why.find(c.says), std::string::npos) << judged.why;
+        EXPECT_NE(judged.why.find(c.says), std::string::npos) << "missing: " << c.says << "\nin: " << judged.why;
+        if (c.never != nullptr) {
+            EXPECT_EQ(judged.why.find(c.never), std::string::npos) << "wrongly says: " << c.never << "\nin: "
+                                                                   << judged.why;
+        }
+        // Throttling is named only as the kernel has it: its real runtime,
+        // or off.
+        const bool on = c.runtimeUs >= 0 && c.runtimeUs < 1000000;
+        if (judged.why.find("throttl") != std::string::npos) {
+            const std::string kernels =
+                on ? "run " + std::to_string(c.runtimeUs / 1000) + " ms of each 1000 ms" : "throttling is off";
+            EXPECT_NE(judged.why.find(kernels), std::string::npos)
+                << "names the kernel's throttling otherwise than as " << kernels << ": " << judged.why;
+        }
     }
 }
 
@@ -241,6 +314,49 @@ TEST(TakeJudgeTest, TakesArePlayedUntilOneIsJudgedOrEveryOneWasExplained) {
             EXPECT_NE(played.last.why.find("after processor 0 stalled 20 ms at 0.470 s"), std::string::npos)
                 << played.last.why;
         }
+    }
+}
+
+// The closing note counts the takes of the tests of the program's playing,
+// and apart from them the planted holds, judged the program's as expected:
+// a suite with nothing wrong counts no fault of the program.
+TEST(TakeJudgeTest, TheClosingNoteCountsPlantedHoldsApart) {
+    const auto played = [](Verdict verdict, int takes) { return Played{std::nullopt, {verdict, ""}, takes}; };
+    const struct {
+        const char* what;
+        std::vector<Played> own;      // the tests of the program's playing
+        std::vector<Played> planted;  // the planted holds
+        const char* note;
+    } cases[] = {
+        {"nothing wrong",
+         {played(Verdict::Clean, 1), played(Verdict::Clean, 2), played(Verdict::Skipped, 10)},
+         {played(Verdict::ProgramLate, 1)},
+         "2 judged by their recording, 11 explained by the machine and played again, 0 judged the program's fault; "
+         "1 tests skipped as explained in every take; 1 planted hold judged the program's, as expected"},
+        {"a late take of the program's own, the planted hold after a take the machine explained",
+         {played(Verdict::ProgramLate, 1), played(Verdict::Clean, 1)},
+         {played(Verdict::ProgramLate, 2)},
+         "1 judged by their recording, 0 explained by the machine and played again, 1 judged the program's fault; "
+         "0 tests skipped as explained in every take; 1 planted hold judged the program's, as expected (after 1 "
+         "take the machine explained)"},
+        {"the planted hold judged clean", {played(Verdict::Clean, 1)}, {played(Verdict::Clean, 1)},
+         "1 judged by their recording, 0 explained by the machine and played again, 0 judged the program's fault; "
+         "0 tests skipped as explained in every take; 0 planted holds judged the program's, as expected, 1 not"},
+        {"two planted holds, one explained in every take", {},
+         {played(Verdict::Skipped, 3), played(Verdict::ProgramLate, 1)},
+         "0 judged by their recording, 0 explained by the machine and played again, 0 judged the program's fault; "
+         "0 tests skipped as explained in every take; 1 planted hold judged the program's, as expected, 1 not "
+         "(after 3 takes the machine explained)"},
+        {"no planted hold", {played(Verdict::Clean, 1)}, {},
+         "1 judged by their recording, 0 explained by the machine and played again, 0 judged the program's fault; "
+         "0 tests skipped as explained in every take; no planted hold played"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TakeTally tally;
+        for (const Played& p : c.own) tally.Count(p);
+        for (const Played& p : c.planted) tally.Count(p, true);
+        EXPECT_EQ(ClosingNote(tally), c.note);
     }
 }
 

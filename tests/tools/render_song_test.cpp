@@ -1,11 +1,13 @@
 // The command-line renderer: a song file in, a WAV file out whose length follows
-// the song's tempo and rows; non-zero exit with the message for a bad, empty or
-// endless song.
+// the song's tempo and rows; each failure exit status 1, one line naming the
+// file and the reason, and no file left.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/data/file_fixture.h"
 
@@ -26,11 +28,20 @@ protected:
     // Runs the tool on a song file, into name.wav (whose path wave keeps).
     int RunOn(const std::string& song, const std::string& name, const std::string& options = "") {
         wave = TempPath(name + ".wav");
-        const std::string errors = TempPath(name + ".err");
-        const std::string command =
-            std::string(MC_TOOLS_DIR) + "/render_song " + options + " " + song + " " + wave + " >/dev/null 2>" + errors;
-        const int status = std::system(command.c_str());
-        const Bytes err = ReadFileBytes(errors);
+        return RunTool(options + " " + song + " " + wave);
+    }
+
+    // Runs the tool with these arguments; keeps what it printed. Confined, it
+    // runs without the power to pass over file permissions, which the
+    // superuser otherwise has (a test machine runs as root).
+    int RunTool(const std::string& args, bool confined = false) {
+        const std::string out = TempPath("tool.out"), errors = TempPath("tool.err");
+        const std::string prefix =
+            confined && ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search " : "";
+        const int status = std::system(
+            (prefix + MC_TOOLS_DIR + "/render_song " + args + " >" + out + " 2>" + errors).c_str());
+        const Bytes said = ReadFileBytes(out), err = ReadFileBytes(errors);
+        stdoutText.assign(said.begin(), said.end());
         stderrText.assign(err.begin(), err.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -45,7 +56,7 @@ protected:
     }
 
     std::string wave;
-    std::string stderrText;
+    std::string stdoutText, stderrText;
 };
 
 // A row lasts 2 x ((0xA16C1000 / tempo >> 13) + 1) frames; the song ends after
@@ -64,28 +75,6 @@ TEST_F(RenderSongTest, WaveLengthFollowsTheSongsTempo) {
         EXPECT_EQ(GetU16(&file[22]), 2);
         EXPECT_EQ(GetU32(&file[24]), 44100u);
     }
-}
-
-TEST_F(RenderSongTest, BadAndEmptySongsFail) {
-    ShortSong(120);
-    g_songOrder[0] = kOrderEnd;
-    EXPECT_EQ(Run("empty"), 1);
-    EXPECT_NE(stderrText.find("There is no data to export!"), std::string::npos) << stderrText;
-
-    ShortSong(120);
-    g_songOrder[1] = kOrderJump;
-    g_songOrderJump[1] = 0;
-    EXPECT_EQ(Run("new"), 1);
-    EXPECT_NE(stderrText.find("infinite loop"), std::string::npos) << stderrText;
-
-
-    const std::string garbage = WriteTempFile("garbage.mcs", Bytes{'M', 'C', 'F', 'm', 't', '1', '\r', '\n', 1, 2});
-    const std::string command = std::string(MC_TOOLS_DIR) + "/render_song " + garbage + " " + TempPath("g.wav") +
-                                " 2>" + TempPath("g.err");
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const Bytes err = ReadFileBytes(TempPath("g.err"));
-    EXPECT_NE(std::string(err.begin(), err.end()).find("Unsupported song format or invalid file!"), std::string::npos);
 }
 
 // --max-blocks N gives up on a song not ended after N blocks, whether it would
@@ -125,8 +114,9 @@ TEST_F(RenderSongTest, ASongNotEndedAtTheBlockBoundLeavesNoFile) {
             status = RunOn(c.song, c.what, options);
         }
         EXPECT_EQ(status, 1);
-        EXPECT_NE(stderrText.find(c.says), std::string::npos) << stderrText;
-        EXPECT_EQ(stderrText.find("infinite loop"), std::string::npos) << stderrText;
+        const std::string song = c.song.empty() ? TempPath(std::string(c.what) + ".mcs") : c.song;
+        EXPECT_EQ(stderrText, "render_song: " + song + ": the song " + c.says + " (--max-blocks " + c.bound +
+                                  "); no file written\n");
         EXPECT_FALSE(std::filesystem::exists(wave)) << "a cut-off song was left in " << wave;
     }
 
@@ -135,46 +125,62 @@ TEST_F(RenderSongTest, ASongNotEndedAtTheBlockBoundLeavesNoFile) {
     EXPECT_GT(ReadFileBytes(wave).size(), 44 + 5 * 32768u);
 }
 
-// A file the tool cannot read or write: exit 1, and a line that names the file
-// and the system's reason, besides the program's own message where it has one
-// (the export's "Export failed. Disk error!"). No file is left where the
-// output could not be made.
-TEST_F(RenderSongTest, AFileThatFailsIsNamedWithTheSystemsReason) {
+// Every failure: exit status 1, nothing on stdout, one line on stderr,
+// "render_song: FILE: reason", naming the file at fault (none of the
+// program's message-box texts), and no output file left.
+TEST_F(RenderSongTest, EachFailureIsOneLineNamingTheFileAndTheReason) {
     ShortSong(120);
-    const std::string song = WriteTempFile("good.mcs", SaveSongBytes());
-    const std::string folder = TempPath("a-folder");
-    std::filesystem::create_directories(folder);
-    const std::string nowhere = TempPath("no-such-folder") + "/out.wav";
+    const Bytes good = SaveSongBytes();
+    const std::string song = WriteTempFile("good.mcs", good);
+    const std::string text = WriteTempFile("notes.txt", Bytes{'t', 'e', 'm', 'p', 'o', ' ', '1', '2', '0', '\n'});
+    const std::string empty = WriteTempFile("empty.mcs", Bytes{});
+    const std::string cut = WriteTempFile("cut.mcs", Bytes(good.begin(), good.begin() + good.size() / 2));
+    Bytes badRows = good;
+    PutU32(&badRows[24], 7);  // rows per pattern: no length the program makes
+    const std::string damaged = WriteTempFile("damaged.mcs", badRows);
+    g_songOrder[0] = kOrderEnd;
+    const std::string noData = WriteTempFile("nodata.mcs", SaveSongBytes());
+    ShortSong(120);
+    g_songOrder[1] = kOrderJump;
+    g_songOrderJump[1] = 0;
+    const std::string noEnd = WriteTempFile("noend.mcs", SaveSongBytes());
     const std::string missing = TempPath("missing.mcs");
+    const std::string locked = WriteTempFile("locked.mcs", good);
+    ::chmod(locked.c_str(), 0);
+    const std::string folder = TempPath("a-folder");
+    const std::string shut = TempPath("shut-folder");
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(shut);
+    ::chmod(shut.c_str(), 0555);
+    const std::string out = TempPath("out.wav");
+    const std::string nowhere = TempPath("no-such-folder") + "/out.wav";
+
     const struct {
         const char* what;
         std::string song, out;
-        std::string says;     // the tool's line
-        const char* program;  // the program's own message before it, if any
+        std::string file, reason;  // of the line
+        bool confined = false;
     } cases[] = {
-        {"song missing", missing, TempPath("m.wav"),
-         "render_song: cannot open " + missing + ": No such file or directory", nullptr},
-        {"song a folder", folder, TempPath("f.wav"), "render_song: cannot read " + folder + ": Is a directory",
-         "File or disk error!"},
-        {"no such folder for the output", song, nowhere,
-         "render_song: cannot write " + nowhere + ": No such file or directory", "Export failed. Disk error!"},
-        {"output a folder", song, folder, "render_song: cannot write " + folder + ": Is a directory",
-         "Export failed. Disk error!"},
+        {"a text file", text, out, text, "not a song of this program"},
+        {"an empty file", empty, out, empty, "not a song of this program"},
+        {"a song cut short", cut, out, cut, "the song is cut short"},
+        {"a damaged song", damaged, out, damaged, "the song is damaged"},
+        {"a song without data", noData, out, noData, "the song has no data: its order list starts with no pattern"},
+        {"a song without an end", noEnd, out, noEnd, "the song never ends: its order list holds no end"},
+        {"a missing song", missing, out, missing, "cannot be read: No such file or directory"},
+        {"an unreadable song", locked, out, locked, "cannot be read: Permission denied", true},
+        {"a folder for a song", folder, out, folder, "cannot be read: Is a directory"},
+        {"output into a missing folder", song, nowhere, nowhere, "cannot be written: No such file or directory"},
+        {"output in an unwritable folder", song, shut + "/out.wav", shut + "/out.wav",
+         "cannot be written: Permission denied", true},
+        {"output onto a folder", song, folder, folder, "cannot be written: Is a directory"},
+        {"output onto a full disk", song, "/dev/full", "/dev/full", "cannot be written: No space left on device"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string errors = TempPath("failing.err");
-        const int status = std::system((std::string(MC_TOOLS_DIR) + "/render_song " + c.song + " " + c.out +
-                                        " >/dev/null 2>" + errors)
-                                           .c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        const Bytes err = ReadFileBytes(errors);
-        const std::string said(err.begin(), err.end());
-        EXPECT_NE(said.find(c.says + "\n"), std::string::npos) << "the failure not named as it is: " << said;
-        if (c.program) {
-            EXPECT_NE(said.find(c.program), std::string::npos) << said;
-        }
+        EXPECT_EQ(RunTool(c.song + " " + c.out, c.confined), 1) << "the exit status";
+        EXPECT_EQ(stderrText, "render_song: " + c.file + ": " + c.reason + "\n") << "not the one line naming the failure";
+        EXPECT_EQ(stdoutText, "") << "printed on stdout";
         EXPECT_FALSE(std::filesystem::is_regular_file(c.out)) << "a file was left at " << c.out;
     }
 }

@@ -5,16 +5,20 @@
 //
 //   render_song [--max-blocks N] SONG OUT.wav
 //
-// Exits 0 when the file was written; 1 with the message on stderr when the song
-// cannot be read, has no data or no end, does not end within the song-block
-// bound (N blocks of 8,192 frames; by default the longest song the order list
-// holds without a loop, past which the song loops for ever), or the file
-// cannot be written; 2 on a usage error. A song cut off at the bound leaves no
-// file behind. A file that cannot be read or written is named on stderr with
-// the system's reason, after the program's own message where it has one.
+// Exits 0 when the file was written; 2 on a usage error; 1 on any other
+// failure, with one line on stderr, "render_song: FILE: reason", naming the
+// file at fault: the song is not a song of this program, is cut short or
+// damaged, cannot be read (with the system's reason), holds no data, has no
+// end, or does not end within the song-block bound (N blocks of 8,192 frames;
+// by default the longest song the order list holds without a loop, past which
+// the song loops for ever); or the output cannot be written (with the
+// system's reason). The program's message boxes are not shown. A failure
+// leaves no file behind: an output that could not be opened is not touched,
+// one that was begun is removed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "data/pattern_store.h"
@@ -25,6 +29,7 @@
 #include "engine/tables.h"
 #include "shared/file_io.h"
 #include "shared/app_settings.h"
+#include "shared/message_box.h"
 #include "shared/settings.h"
 #include "shared/song.h"
 
@@ -35,19 +40,37 @@ int Usage() {
     return 2;
 }
 
-// "render_song: cannot read SONG: No such file or directory".
-void SayFileError(const char* what, const std::string& path, int osError) {
-    std::fprintf(stderr, "render_song: cannot %s %s: %s\n", what, path.c_str(),
-                 osError != 0 ? std::strerror(osError) : "unknown error");
+// "render_song: FILE: reason", the one line of every failure; returns 1.
+int Fail(const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "render_song: %s: %s\n", path.c_str(), reason.c_str());
+    return 1;
 }
 
-// Keeps the error of a WAV file that failed, to name it after the export's message.
+// "cannot be read: No such file or directory".
+std::string FileReason(const char* what, int osError) {
+    return std::string("cannot be ") + what + ": " + (osError != 0 ? std::strerror(osError) : "unknown error");
+}
+
+const char* RefusalReason(SongRefusal refusal) {
+    switch (refusal) {
+        case SongRefusal::kNotASong: return "not a song of this program";
+        case SongRefusal::kCutShort: return "the song is cut short";
+        case SongRefusal::kDamaged: return "the song is damaged";
+        case SongRefusal::kNoMemory: return "the song does not fit in memory";
+        case SongRefusal::kNone: break;
+    }
+    return "the song cannot be loaded";
+}
+
+// Keeps the error of a WAV file that failed, and whether the file was begun.
 class WriteWatch : public ExportProgress {
 public:
+    void SongStarted(uint32_t) override { begun = true; }
     void FileFailed(const CFileException& error) override {
         failed = true;
         osError = error.m_osError;
     }
+    bool begun = false;
     bool failed = false;
     int osError = 0;
 };
@@ -79,37 +102,50 @@ int main(int argc, char** argv) {
     g_stepsPerBeat = 4;
     NewPattern();
 
+    // Each failure is told by its own line below, not by the program's boxes.
+    SetMessageBoxHandler([](const std::string&, unsigned, unsigned) { return IDOK; });
+
     CFile file;
     CFileException error;
-    if (!file.Open(songPath, CFile::modeRead, &error)) {
-        SayFileError("open", songPath, error.m_osError);
-        return 1;
-    }
+    if (!file.Open(songPath, CFile::modeRead, &error)) return Fail(songPath, FileReason("read", error.m_osError));
+    SongRefusal refusal = SongRefusal::kNone;
     try {
         CArchive ar(&file, CArchive::load);
-        if (!LoadSong(ar)) return 1;  // the reader has shown its message
+        if (!LoadSong(ar, &refusal)) return Fail(songPath, RefusalReason(refusal));
     } catch (const CFileException& e) {
-        std::fprintf(stderr, "File or disk error!\n");
-        SayFileError("read", songPath, e.m_osError);
-        return 1;
+        return Fail(songPath, FileReason("read", e.m_osError));
     }
     file.Close();
 
     // The panel copies its tempo into the engine's at its next update.
     g_tempo = g_tempoDisplay.load();
-    if (!CheckSongExportable()) return 1;
+    switch (FindSongExportProblem()) {
+        case SongExportProblem::kNone: break;
+        case SongExportProblem::kNoData: return Fail(songPath, "the song has no data: its order list starts with no pattern");
+        case SongExportProblem::kNoEnd: return Fail(songPath, "the song never ends: its order list holds no end");
+    }
 
     WriteWatch watch;
     const ExportResult result = ExportSong(wavePath, &watch, maxBlocks);
-    if (watch.failed) SayFileError("write", wavePath, watch.osError);
-    if (result == ExportResult::kCapReached) {
-        std::fprintf(stderr,
-                     "render_song: the song had not ended after %u block%s of 8,192 frames (--max-blocks %u); "
-                     "no file written\n",
-                     maxBlocks, maxBlocks == 1 ? "" : "s", maxBlocks);
-        return 1;
+    switch (result) {
+        case ExportResult::kDone: break;
+        case ExportResult::kFileError: {
+            // The export keeps what it wrote before a failure; this tool keeps nothing.
+            std::error_code ec;
+            if (watch.begun && std::filesystem::symlink_status(wavePath, ec).type() == std::filesystem::file_type::regular)
+                std::filesystem::remove(wavePath, ec);
+            return Fail(wavePath, FileReason("written", watch.osError));
+        }
+        case ExportResult::kEndless:
+            return Fail(songPath, "the song never ends: its end lies behind a jump back");
+        case ExportResult::kCapReached: {
+            char reason[160];
+            std::snprintf(reason, sizeof reason,
+                          "the song had not ended after %u block%s of 8,192 frames (--max-blocks %u); no file written",
+                          maxBlocks, maxBlocks == 1 ? "" : "s", maxBlocks);
+            return Fail(songPath, reason);
+        }
     }
-    if (result != ExportResult::kDone) return 1;
     std::printf("%s: %u kilobytes, %.3f s\n", wavePath.c_str(), g_exportKilobytes.load(), g_exportElapsedMs / 1000.0);
     return 0;
 }
