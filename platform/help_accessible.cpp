@@ -28,6 +28,9 @@
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
@@ -1669,12 +1672,73 @@ void NameButtons(GtkWidget* widget, gpointer) {
     if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), NameButtons, nullptr);
 }
 
+// ---------------------------------------------------------- the Index and Search pages
+
+// The viewer's navigation, which the framework keeps to itself.
+class NavigationOf : public wxHtmlHelpWindow {
+public:
+    static wxNotebook* Book(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_NavigNotebook); }
+    static wxTextCtrl* IndexField(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_IndexText); }
+    static wxListBox* IndexList(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_IndexList); }
+    static wxTextCtrl* SearchField(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_SearchText); }
+    static int IndexPage(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_IndexPage); }
+    static int SearchPage(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_SearchPage); }
+};
+
+// The index's entries are indented by blanks the framework puts before their
+// text: a client reads each without them. (A text cell of the toolkit's
+// names itself by its text; the cells of a list marked here answer the part
+// after the blanks.)
+constexpr char kTrimmed[] = "mc-help-trimmed-cells";
+using GetName = const gchar* (*)(AtkObject*);
+GetName g_toolkitCellName = nullptr;
+
+const gchar* TrimmedCellName(AtkObject* cell) {
+    const gchar* name = g_toolkitCellName ? g_toolkitCellName(cell) : nullptr;
+    if (!name || !g_ascii_isspace(*name)) return name;
+    GtkWidget* view = nullptr;
+    for (AtkObject* up = atk_object_get_parent(cell); up && !view; up = atk_object_get_parent(up))
+        if (GTK_IS_ACCESSIBLE(up)) view = gtk_accessible_get_widget(GTK_ACCESSIBLE(up));
+    if (!view || !g_object_get_data(G_OBJECT(view), kTrimmed)) return name;
+    while (g_ascii_isspace(*name)) ++name;  // the toolkit's own text, after its blanks
+    return name;
+}
+
+void TrimCells(wxListBox* list) {
+    GtkWidget* scrolled = list ? static_cast<GtkWidget*>(list->GetHandle()) : nullptr;
+    GtkWidget* view = scrolled && GTK_IS_BIN(scrolled) ? gtk_bin_get_child(GTK_BIN(scrolled)) : scrolled;
+    if (!view) return;
+    if (!g_toolkitCellName) {
+        auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_TEXT_CELL_ACCESSIBLE));  // kept
+        g_toolkitCellName = klass->get_name;
+        klass->get_name = TrimmedCellName;
+    }
+    g_object_set_data(G_OBJECT(view), kTrimmed, GINT_TO_POINTER(1));
+}
+
+// The Index and Search pages' fields, with no label beside them, named as
+// their pages' tabs.
+void NameFields(wxHtmlHelpWindow* help) {
+    wxNotebook* book = NavigationOf::Book(help);
+    if (!book) return;
+    const std::pair<wxTextCtrl*, int> fields[] = {{NavigationOf::IndexField(help), NavigationOf::IndexPage(help)},
+                                                  {NavigationOf::SearchField(help), NavigationOf::SearchPage(help)}};
+    for (const auto& [field, page] : fields) {
+        if (!field || page < 0 || size_t(page) >= book->GetPageCount() || !field->GetHandle()) continue;
+        AtkObject* named = gtk_widget_get_accessible(static_cast<GtkWidget*>(field->GetHandle()));
+        const gchar* own = atk_object_get_name(named);
+        if (!own || !*own) atk_object_set_name(named, book->GetPageText(size_t(page)).utf8_str().data());
+    }
+}
+
 }  // namespace
 
 void ExposeHelpToAssistiveClients(wxHtmlHelpWindow* help) {
     if (!help) return;
     ExposePage(help->GetHtmlWindow());
     ExposeTree(help->GetTreeCtrl());
+    TrimCells(NavigationOf::IndexList(help));
+    NameFields(help);
     if (wxWindow* top = wxGetTopLevelParent(help); top && top->GetHandle())
         NameButtons(top->GetHandle(), nullptr);
 }
