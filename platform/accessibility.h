@@ -36,6 +36,14 @@ void AnswerAssistiveClientsCleanly();
 // object is made (when an assistive client first asks for it).
 void ExposeAsDialog(GtkWidget* window);
 
+// Names `control` (an up-down, slider, field or list) by `label` (a label,
+// or a group box, placed before it), as a screen reader names a control from
+// the label before it: the control is labelled by the label, which labels it,
+// and its name is the label's text, also after the label's text changes. The
+// widget a client reads is named: a field's or a list's inside its scrolled
+// window, a slider's scale. A control that has a name of its own keeps it.
+void NameByLabel(GtkWidget* control, GtkWidget* label);
+
 // Where an accessible object that is not on the screen is, in the toolkit's
 // kind of coordinates `coordType` (an AtkCoordType): where its nearest
 // ancestor on the screen begins (relative to its parent: at the parent's

@@ -15,6 +15,9 @@
 // and hold copies of what they say, never a cell: the cells go with the page.
 // Each read first looks whether the page or its layout has changed since it
 // was built, and so does the window's idle time, which tells the clients.
+// A page (or contents) found anew inside a read drops the objects of before,
+// the one read among them: each object holds itself through every call it
+// answers.
 // The contents' objects stand for the entries shown, found again at each
 // read; an entry's object keeps the entry's handle and uses it only while
 // that handle is among the entries just found.
@@ -25,6 +28,9 @@
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
@@ -508,6 +514,24 @@ G_DEFINE_TYPE_WITH_CODE(McHelpPage, mc_help_page, GTK_TYPE_WIDGET_ACCESSIBLE,
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, AreaComponent))
 
 BlockState* StateOf(gpointer block) { return reinterpret_cast<McHelpBlock*>(block)->s; }
+
+// One of our objects held through a client's call that it answers: the page
+// or the contents found anew inside the call drop their references to the
+// blocks, links and entries of before, possibly the one answering, which the
+// bridge calls with no reference of its own. A null object is not held.
+class Held {
+public:
+    explicit Held(gpointer object) : object_(object ? g_object_ref(object) : nullptr) {}
+    ~Held() {
+        if (object_) g_object_unref(object_);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    gpointer object_;
+};
+
 LinkState* LinkOf(gpointer link) { return reinterpret_cast<McHelpLink*>(link)->s; }
 
 // Reads start with the page as it is now.
@@ -551,15 +575,20 @@ AtkObject* BlockParent(AtkObject* block) { return StateOf(block)->page; }
 
 gint BlockIndex(AtkObject* block) { return StateOf(block)->gone ? -1 : StateOf(block)->index; }
 
-gint BlockChildren(AtkObject* block) { return gint(Current(block)->links.size()); }
+gint BlockChildren(AtkObject* block) {
+    const Held held(block);
+    return gint(Current(block)->links.size());
+}
 
 AtkObject* BlockChild(AtkObject* block, gint i) {
+    const Held held(block);
     BlockState* s = Current(block);
     if (i < 0 || size_t(i) >= s->links.size()) return nullptr;
     return ATK_OBJECT(g_object_ref(s->links[size_t(i)]));
 }
 
 AtkStateSet* BlockStates(AtkObject* block) {
+    const Held held(block);
     BlockState* s = Current(block);
     AtkStateSet* states = atk_state_set_new();
     if (s->gone || !s->core || !s->core->html) {
@@ -577,6 +606,7 @@ AtkStateSet* BlockStates(AtkObject* block) {
 }
 
 AtkAttributeSet* BlockAttributes(AtkObject* block) {
+    const Held held(block);
     BlockState* s = Current(block);
     if (s->model.role != ATK_ROLE_HEADING) return nullptr;
     auto* a = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
@@ -600,11 +630,18 @@ void mc_help_block_class_init(McHelpBlockClass* klass) {
 
 // ---- block: text
 
-gchar* BlockGetText(AtkText* text, gint start, gint end) { return Utf8(Slice(Current(text)->model.text, start, end)); }
+gchar* BlockGetText(AtkText* text, gint start, gint end) {
+    const Held held(text);
+    return Utf8(Slice(Current(text)->model.text, start, end));
+}
 
-gint BlockCount(AtkText* text) { return gint(Current(text)->model.text.size()); }
+gint BlockCount(AtkText* text) {
+    const Held held(text);
+    return gint(Current(text)->model.text.size());
+}
 
 gunichar BlockCharAt(AtkText* text, gint offset) {
+    const Held held(text);
     const std::wstring& t = Current(text)->model.text;
     return offset >= 0 && size_t(offset) < t.size() ? gunichar(t[size_t(offset)]) : 0;
 }
@@ -612,6 +649,7 @@ gunichar BlockCharAt(AtkText* text, gint offset) {
 gint BlockCaret(AtkText*) { return 0; }
 
 gchar* BlockStringAt(AtkText* text, gint offset, AtkTextGranularity unit, gint* start, gint* end) {
+    const Held held(text);
     BlockState* s = Current(text);
     gint a = 0, b = 0;
     Unit(s->model.text, s->model.runs, offset, unit, a, b);
@@ -621,10 +659,12 @@ gchar* BlockStringAt(AtkText* text, gint offset, AtkTextGranularity unit, gint* 
 }
 
 gchar* BlockTextAt(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    const Held held(text);
     return BlockStringAt(text, offset, Granularity(boundary), start, end);
 }
 
 gchar* BlockTextBefore(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    const Held held(text);
     gint a = 0, b = 0;
     g_free(BlockStringAt(text, offset, Granularity(boundary), &a, &b));
     if (a <= 0) {
@@ -636,6 +676,7 @@ gchar* BlockTextBefore(AtkText* text, gint offset, AtkTextBoundary boundary, gin
 }
 
 gchar* BlockTextAfter(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    const Held held(text);
     gint a = 0, b = 0;
     g_free(BlockStringAt(text, offset, Granularity(boundary), &a, &b));
     const gint n = BlockCount(text);
@@ -648,6 +689,7 @@ gchar* BlockTextAfter(AtkText* text, gint offset, AtkTextBoundary boundary, gint
 }
 
 void BlockCharExtents(AtkText* text, gint offset, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+    const Held held(text);
     BlockState* s = Current(text);
     Box box;
     Box visible;
@@ -664,6 +706,7 @@ void BlockCharExtents(AtkText* text, gint offset, gint* x, gint* y, gint* w, gin
 }
 
 gint BlockOffsetAt(AtkText* text, gint x, gint y, AtkCoordType coords) {
+    const Held held(text);
     BlockState* s = Current(text);
     Box visible;
     int dx = 0, dy = 0;
@@ -705,6 +748,7 @@ void BlockText(AtkTextIface* iface) {
 // ---- block: place
 
 void BlockExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+    const Held held(component);
     BlockState* s = Current(component);
     const Placed p = PlaceOnScreen(s->core.get(), s->model.runs, 0, int(s->model.text.size()));
     Report(p.box, coords, s->page, s->core ? s->core->area : nullptr, x, y, w, h);
@@ -720,13 +764,18 @@ void BlockComponent(AtkComponentIface* iface) {
 // ---- block: links
 
 AtkHyperlink* BlockLink(AtkHypertext* text, gint i) {
+    const Held held(text);
     BlockState* s = Current(text);
     return i >= 0 && size_t(i) < s->hyperlinks.size() ? s->hyperlinks[size_t(i)] : nullptr;
 }
 
-gint BlockLinks(AtkHypertext* text) { return gint(Current(text)->hyperlinks.size()); }
+gint BlockLinks(AtkHypertext* text) {
+    const Held held(text);
+    return gint(Current(text)->hyperlinks.size());
+}
 
 gint BlockLinkAt(AtkHypertext* text, gint offset) {
+    const Held held(text);
     BlockState* s = Current(text);
     for (size_t i = 0; i < s->model.links.size(); ++i)
         if (s->model.links[i].start <= offset && offset < s->model.links[i].end) return gint(i);
@@ -754,6 +803,7 @@ std::wstring LinkText(const LinkState* s) {
 }
 
 const gchar* LinkName(AtkObject* link) {
+    const Held held(link);
     LinkState* s = CurrentLink(link);
     // Kept with the object, for the client's copy to stay valid.
     const gchar* name = Utf8(LinkText(s));
@@ -766,6 +816,7 @@ AtkObject* LinkParent(AtkObject* link) { return LinkOf(link)->block; }
 gint LinkIndex(AtkObject* link) { return LinkOf(link)->gone ? -1 : LinkOf(link)->index; }
 
 AtkStateSet* LinkStates(AtkObject* link) {
+    const Held held(link);
     LinkState* s = CurrentLink(link);
     AtkStateSet* states = atk_state_set_new();
     if (s->gone || !s->block || !s->core || !s->core->html) {
@@ -798,7 +849,10 @@ gboolean FollowLink(LinkState* s) {
     return TRUE;
 }
 
-gboolean LinkDo(AtkAction* action, gint i) { return i == 0 && FollowLink(CurrentLink(action)); }
+gboolean LinkDo(AtkAction* action, gint i) {
+    const Held held(action);
+    return i == 0 && FollowLink(CurrentLink(action));
+}
 gint LinkActions(AtkAction*) { return 1; }
 const gchar* LinkActionName(AtkAction*, gint i) { return i == 0 ? "click" : nullptr; }
 const gchar* LinkActionDescription(AtkAction*, gint i) { return i == 0 ? "Opens the linked page" : nullptr; }
@@ -811,6 +865,7 @@ void LinkAction(AtkActionIface* iface) {
 }
 
 void LinkExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+    const Held held(component);
     LinkState* s = CurrentLink(component);
     const Placed p = PlaceOnScreen(s->core.get(), s->runs, s->span.start, s->span.end);
     Report(p.box, coords, s->block, s->core ? s->core->area : nullptr, x, y, w, h);
@@ -841,28 +896,39 @@ void HyperlinkFinalize(GObject* object) {
     G_OBJECT_CLASS(mc_help_hyperlink_parent_class)->finalize(object);
 }
 
-LinkState* HyperlinkState(AtkHyperlink* h) {
-    AtkObject* link = reinterpret_cast<McHelpHyperlink*>(h)->link;
-    return link ? CurrentLink(link) : nullptr;
-}
+// A hyperlink's link as the page is now (null once the link has gone), the
+// hyperlink and its link held through the call: its block, dropped inside
+// it, would take both along.
+struct HyperlinkState {
+    explicit HyperlinkState(AtkHyperlink* h)
+        : hyperlink(h), object(reinterpret_cast<McHelpHyperlink*>(h)->link), link(object),
+          s(object ? CurrentLink(object) : nullptr) {}
+    LinkState* operator->() const { return s; }
+    explicit operator bool() const { return s != nullptr; }
+
+    const Held hyperlink;
+    AtkObject* const object;
+    const Held link;
+    LinkState* const s;
+};
 
 gchar* HyperlinkUri(AtkHyperlink* h, gint i) {
-    LinkState* s = HyperlinkState(h);
+    const HyperlinkState s(h);
     return s && i == 0 ? g_strdup(s->span.href.utf8_str().data()) : nullptr;
 }
 AtkObject* HyperlinkObject(AtkHyperlink* h, gint i) {
     return i == 0 ? reinterpret_cast<McHelpHyperlink*>(h)->link : nullptr;
 }
 gint HyperlinkStart(AtkHyperlink* h) {
-    LinkState* s = HyperlinkState(h);
+    const HyperlinkState s(h);
     return s ? s->span.start : -1;
 }
 gint HyperlinkEnd(AtkHyperlink* h) {
-    LinkState* s = HyperlinkState(h);
+    const HyperlinkState s(h);
     return s ? s->span.end : -1;
 }
 gboolean HyperlinkValid(AtkHyperlink* h) {
-    LinkState* s = HyperlinkState(h);
+    const HyperlinkState s(h);
     return s && !s->gone;
 }
 gint HyperlinkAnchors(AtkHyperlink*) { return 1; }
@@ -879,8 +945,8 @@ void mc_help_hyperlink_class_init(McHelpHyperlinkClass* klass) {
 }
 
 gboolean HyperlinkDo(AtkAction* action, gint i) {
-    LinkState* s = HyperlinkState(ATK_HYPERLINK(action));
-    return i == 0 && s && FollowLink(s);
+    const HyperlinkState s(ATK_HYPERLINK(action));
+    return i == 0 && s && FollowLink(s.s);
 }
 
 void HyperlinkAction(AtkActionIface* iface) {
@@ -1246,6 +1312,7 @@ void ItemFinalize(GObject* object) {
 }
 
 const gchar* ItemName(AtkObject* item) {
+    const Held held(item);
     ItemState* s = ItemOf(item);
     const wxTreeItemId id = Shown(s);
     if (!id.IsOk()) return nullptr;
@@ -1257,6 +1324,7 @@ const gchar* ItemName(AtkObject* item) {
 AtkObject* ItemParent(AtkObject* item) { return ItemOf(item)->core ? ItemOf(item)->core->object : nullptr; }
 
 gint ItemIndex(AtkObject* item) {
+    const Held held(item);
     ItemState* s = ItemOf(item);
     if (!Shown(s).IsOk()) return -1;
     for (size_t i = 0; i < s->core->entries.size(); ++i)
@@ -1288,6 +1356,7 @@ Placed ItemOnScreen(ItemState* s) {
 bool TreeHasFocus(const TreeCore& core) { return core.area && gtk_widget_has_focus(core.area); }
 
 AtkStateSet* ItemStates(AtkObject* item) {
+    const Held held(item);
     ItemState* s = ItemOf(item);
     AtkStateSet* states = atk_state_set_new();
     const wxTreeItemId id = Shown(s);
@@ -1312,6 +1381,7 @@ AtkStateSet* ItemStates(AtkObject* item) {
 }
 
 AtkAttributeSet* ItemAttributes(AtkObject* item) {
+    const Held held(item);
     ItemState* s = ItemOf(item);
     const wxTreeItemId id = Shown(s);
     if (!id.IsOk()) return nullptr;
@@ -1322,6 +1392,7 @@ AtkAttributeSet* ItemAttributes(AtkObject* item) {
 }
 
 AtkRelationSet* ItemRelations(AtkObject* item) {
+    const Held held(item);
     AtkRelationSet* set = ATK_OBJECT_CLASS(mc_help_tree_item_parent_class)->ref_relation_set(item);
     ItemState* s = ItemOf(item);
     const wxTreeItemId id = Shown(s);
@@ -1366,6 +1437,7 @@ gboolean ShowEntry(ItemState* s) {
 }
 
 gboolean ItemDo(AtkAction* action, gint i) {
+    const Held held(action);
     ItemState* s = ItemOf(action);
     if (i == 0) return ShowEntry(s);
     const wxTreeItemId id = Shown(s);
@@ -1379,6 +1451,7 @@ gboolean ItemDo(AtkAction* action, gint i) {
 }
 
 gint ItemActions(AtkAction* action) {
+    const Held held(action);
     ItemState* s = ItemOf(action);
     const wxTreeItemId id = Shown(s);
     return id.IsOk() && s->core->tree->ItemHasChildren(id) ? 2 : 1;
@@ -1400,6 +1473,7 @@ void ItemAction(AtkActionIface* iface) {
 }
 
 void ItemExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+    const Held held(component);
     ItemState* s = ItemOf(component);
     const Placed p = ItemOnScreen(s);
     Report(p.box, coords, s->core ? s->core->object : nullptr, s->core ? s->core->area : nullptr, x, y, w, h);
@@ -1469,7 +1543,9 @@ gboolean TreeAddSelection(AtkSelection* selection, gint i) {
     const TreeCoreRef& core = TreeOf(selection);
     if (!core || !core->tree) return FALSE;
     RefreshTree(core);
-    return i >= 0 && size_t(i) < core->entries.size() && ShowEntry(ItemOf(core->entries[size_t(i)].item));
+    if (i < 0 || size_t(i) >= core->entries.size()) return FALSE;
+    const Held held(core->entries[size_t(i)].item);
+    return ShowEntry(ItemOf(core->entries[size_t(i)].item));
 }
 gboolean TreeClearSelection(AtkSelection*) { return FALSE; }  // one entry is always chosen
 AtkObject* TreeRefSelection(AtkSelection* selection, gint i) {
@@ -1596,12 +1672,73 @@ void NameButtons(GtkWidget* widget, gpointer) {
     if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), NameButtons, nullptr);
 }
 
+// ---------------------------------------------------------- the Index and Search pages
+
+// The viewer's navigation, which the framework keeps to itself.
+class NavigationOf : public wxHtmlHelpWindow {
+public:
+    static wxNotebook* Book(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_NavigNotebook); }
+    static wxTextCtrl* IndexField(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_IndexText); }
+    static wxListBox* IndexList(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_IndexList); }
+    static wxTextCtrl* SearchField(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_SearchText); }
+    static int IndexPage(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_IndexPage); }
+    static int SearchPage(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_SearchPage); }
+};
+
+// The index's entries are indented by blanks the framework puts before their
+// text: a client reads each without them. (A text cell of the toolkit's
+// names itself by its text; the cells of a list marked here answer the part
+// after the blanks.)
+constexpr char kTrimmed[] = "mc-help-trimmed-cells";
+using GetName = const gchar* (*)(AtkObject*);
+GetName g_toolkitCellName = nullptr;
+
+const gchar* TrimmedCellName(AtkObject* cell) {
+    const gchar* name = g_toolkitCellName ? g_toolkitCellName(cell) : nullptr;
+    if (!name || !g_ascii_isspace(*name)) return name;
+    GtkWidget* view = nullptr;
+    for (AtkObject* up = atk_object_get_parent(cell); up && !view; up = atk_object_get_parent(up))
+        if (GTK_IS_ACCESSIBLE(up)) view = gtk_accessible_get_widget(GTK_ACCESSIBLE(up));
+    if (!view || !g_object_get_data(G_OBJECT(view), kTrimmed)) return name;
+    while (g_ascii_isspace(*name)) ++name;  // the toolkit's own text, after its blanks
+    return name;
+}
+
+void TrimCells(wxListBox* list) {
+    GtkWidget* scrolled = list ? static_cast<GtkWidget*>(list->GetHandle()) : nullptr;
+    GtkWidget* view = scrolled && GTK_IS_BIN(scrolled) ? gtk_bin_get_child(GTK_BIN(scrolled)) : scrolled;
+    if (!view) return;
+    if (!g_toolkitCellName) {
+        auto* klass = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_TEXT_CELL_ACCESSIBLE));  // kept
+        g_toolkitCellName = klass->get_name;
+        klass->get_name = TrimmedCellName;
+    }
+    g_object_set_data(G_OBJECT(view), kTrimmed, GINT_TO_POINTER(1));
+}
+
+// The Index and Search pages' fields, with no label beside them, named as
+// their pages' tabs.
+void NameFields(wxHtmlHelpWindow* help) {
+    wxNotebook* book = NavigationOf::Book(help);
+    if (!book) return;
+    const std::pair<wxTextCtrl*, int> fields[] = {{NavigationOf::IndexField(help), NavigationOf::IndexPage(help)},
+                                                  {NavigationOf::SearchField(help), NavigationOf::SearchPage(help)}};
+    for (const auto& [field, page] : fields) {
+        if (!field || page < 0 || size_t(page) >= book->GetPageCount() || !field->GetHandle()) continue;
+        AtkObject* named = gtk_widget_get_accessible(static_cast<GtkWidget*>(field->GetHandle()));
+        const gchar* own = atk_object_get_name(named);
+        if (!own || !*own) atk_object_set_name(named, book->GetPageText(size_t(page)).utf8_str().data());
+    }
+}
+
 }  // namespace
 
 void ExposeHelpToAssistiveClients(wxHtmlHelpWindow* help) {
     if (!help) return;
     ExposePage(help->GetHtmlWindow());
     ExposeTree(help->GetTreeCtrl());
+    TrimCells(NavigationOf::IndexList(help));
+    NameFields(help);
     if (wxWindow* top = wxGetTopLevelParent(help); top && top->GetHandle())
         NameButtons(top->GetHandle(), nullptr);
 }

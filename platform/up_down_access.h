@@ -3,10 +3,11 @@
 // each end than the field takes (see ShowSpin in platform/dialog_state.h), so
 // its own accessible object reports that wider range; an up-down given to
 // ReportUpDown reports instead the range the dialog keeps and the toolkit's
-// value (which the dialog keeps at the number the field shows), each moved by a
-// shift where the user reads the position counted from another base (a label
-// "Split #1" for position 0). A client that sets the value steps the up-down to
-// it as the user's steps would (the dialog's step handler decides).
+// value (which the dialog keeps at the number the field shows), each moved by
+// a shift where the user reads the position counted from another base (a
+// label "Split #1" for position 0), as its value and as its text. A client
+// that sets the value steps the up-down to it as the user's steps would (the
+// dialog's step handler decides).
 #pragma once
 
 #include <functional>
@@ -19,3 +20,10 @@ void ReportUpDown(GtkWidget* spin, std::function<void(int delta)> stepBy);
 // The range the dialog keeps for spin (lower..upper, either way round) and
 // the shift between a position and the number the user reads.
 void SetUpDownRange(GtkWidget* spin, int lower, int upper, int shift);
+
+// From now on, slider (the toolkit's scale of a dialog's slider) reads, as
+// its value and its range, the number the user reads for its position:
+// offset plus the position, or offset less it where reversed (a vertical
+// slider whose label shows the most at its top). A client's value moves it
+// to the position that shows that number.
+void ReadSliderAs(GtkWidget* slider, int offset, bool reversed);
