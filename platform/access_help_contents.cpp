@@ -163,6 +163,7 @@ void ItemFinalize(GObject* object) {
 }
 
 const gchar* ItemName(AtkObject* item) {
+    const Held held(item);
     ItemState* s = ItemOf(item);
     const wxTreeItemId id = Shown(s);
     if (!id.IsOk()) return nullptr;
@@ -174,6 +175,7 @@ const gchar* ItemName(AtkObject* item) {
 AtkObject* ItemParent(AtkObject* item) { return ItemOf(item)->core ? ItemOf(item)->core->object : nullptr; }
 
 gint ItemIndex(AtkObject* item) {
+    const Held held(item);
     ItemState* s = ItemOf(item);
     if (!Shown(s).IsOk()) return -1;
     for (size_t i = 0; i < s->core->entries.size(); ++i)
@@ -203,6 +205,7 @@ Placed ItemOnScreen(ItemState* s) {
 bool TreeHasFocus(const TreeCore& core) { return core.area && gtk_widget_has_focus(core.area); }
 
 AtkStateSet* ItemStates(AtkObject* item) {
+    const Held held(item);
     ItemState* s = ItemOf(item);
     AtkStateSet* states = atk_state_set_new();
     const wxTreeItemId id = Shown(s);
@@ -227,6 +230,7 @@ AtkStateSet* ItemStates(AtkObject* item) {
 }
 
 AtkAttributeSet* ItemAttributes(AtkObject* item) {
+    const Held held(item);
     ItemState* s = ItemOf(item);
     const wxTreeItemId id = Shown(s);
     if (!id.IsOk()) return nullptr;
@@ -237,6 +241,7 @@ AtkAttributeSet* ItemAttributes(AtkObject* item) {
 }
 
 AtkRelationSet* ItemRelations(AtkObject* item) {
+    const Held held(item);
     AtkRelationSet* set = ATK_OBJECT_CLASS(mc_help_tree_item_parent_class)->ref_relation_set(item);
     ItemState* s = ItemOf(item);
     const wxTreeItemId id = Shown(s);
@@ -281,6 +286,7 @@ gboolean ShowEntry(ItemState* s) {
 }
 
 gboolean ItemDo(AtkAction* action, gint i) {
+    const Held held(action);
     ItemState* s = ItemOf(action);
     if (i == 0) return ShowEntry(s);
     const wxTreeItemId id = Shown(s);
@@ -294,6 +300,7 @@ gboolean ItemDo(AtkAction* action, gint i) {
 }
 
 gint ItemActions(AtkAction* action) {
+    const Held held(action);
     ItemState* s = ItemOf(action);
     const wxTreeItemId id = Shown(s);
     return id.IsOk() && s->core->tree->ItemHasChildren(id) ? 2 : 1;
@@ -315,6 +322,7 @@ void ItemAction(AtkActionIface* iface) {
 }
 
 void ItemExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+    const Held held(component);
     ItemState* s = ItemOf(component);
     const Placed p = ItemOnScreen(s);
     ReportBox(p.box, coords, s->core ? s->core->object : nullptr, s->core ? s->core->area : nullptr, x, y, w, h);
@@ -384,7 +392,9 @@ gboolean TreeAddSelection(AtkSelection* selection, gint i) {
     const TreeCoreRef& core = TreeOf(selection);
     if (!core || !core->tree) return FALSE;
     RefreshTree(core);
-    return i >= 0 && size_t(i) < core->entries.size() && ShowEntry(ItemOf(core->entries[size_t(i)].item));
+    if (i < 0 || size_t(i) >= core->entries.size()) return FALSE;
+    const Held held(core->entries[size_t(i)].item);
+    return ShowEntry(ItemOf(core->entries[size_t(i)].item));
 }
 gboolean TreeClearSelection(AtkSelection*) { return FALSE; }  // one entry is always chosen
 AtkObject* TreeRefSelection(AtkSelection* selection, gint i) {

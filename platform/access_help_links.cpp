@@ -53,6 +53,7 @@ std::wstring LinkText(const LinkState* s) {
 }
 
 const gchar* LinkName(AtkObject* link) {
+    const Held held(link);
     LinkState* s = CurrentLink(link);
     // Kept with the object, for the client's copy to stay valid.
     const gchar* name = Utf8(LinkText(s));
@@ -65,6 +66,7 @@ AtkObject* LinkParent(AtkObject* link) { return LinkOf(link)->block; }
 gint LinkIndex(AtkObject* link) { return LinkOf(link)->gone ? -1 : LinkOf(link)->index; }
 
 AtkStateSet* LinkStates(AtkObject* link) {
+    const Held held(link);
     LinkState* s = CurrentLink(link);
     AtkStateSet* states = atk_state_set_new();
     if (s->gone || !s->block || !s->core || !s->core->html) {
@@ -97,7 +99,10 @@ gboolean FollowLink(LinkState* s) {
     return TRUE;
 }
 
-gboolean LinkDo(AtkAction* action, gint i) { return i == 0 && FollowLink(CurrentLink(action)); }
+gboolean LinkDo(AtkAction* action, gint i) {
+    const Held held(action);
+    return i == 0 && FollowLink(CurrentLink(action));
+}
 gint LinkActions(AtkAction*) { return 1; }
 const gchar* LinkActionName(AtkAction*, gint i) { return i == 0 ? "click" : nullptr; }
 const gchar* LinkActionDescription(AtkAction*, gint i) { return i == 0 ? "Opens the linked page" : nullptr; }
@@ -110,6 +115,7 @@ void LinkAction(AtkActionIface* iface) {
 }
 
 void LinkExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+    const Held held(component);
     LinkState* s = CurrentLink(component);
     const Placed p = PlaceOnScreen(s->core.get(), s->runs, s->span.start, s->span.end);
     ReportBox(p.box, coords, s->block, s->core ? s->core->area : nullptr, x, y, w, h);
@@ -140,28 +146,39 @@ void HyperlinkFinalize(GObject* object) {
     G_OBJECT_CLASS(mc_help_hyperlink_parent_class)->finalize(object);
 }
 
-LinkState* HyperlinkState(AtkHyperlink* h) {
-    AtkObject* link = reinterpret_cast<McHelpHyperlink*>(h)->link;
-    return link ? CurrentLink(link) : nullptr;
-}
+// A hyperlink's link as the page is now (null once the link has gone), the
+// hyperlink and its link held through the call: its block, dropped inside
+// it, would take both along.
+struct HyperlinkState {
+    explicit HyperlinkState(AtkHyperlink* h)
+        : hyperlink(h), object(reinterpret_cast<McHelpHyperlink*>(h)->link), link(object),
+          s(object ? CurrentLink(object) : nullptr) {}
+    LinkState* operator->() const { return s; }
+    explicit operator bool() const { return s != nullptr; }
+
+    const Held hyperlink;
+    AtkObject* const object;
+    const Held link;
+    LinkState* const s;
+};
 
 gchar* HyperlinkUri(AtkHyperlink* h, gint i) {
-    LinkState* s = HyperlinkState(h);
+    const HyperlinkState s(h);
     return s && i == 0 ? g_strdup(wxString(s->span.href).utf8_str().data()) : nullptr;
 }
 AtkObject* HyperlinkObject(AtkHyperlink* h, gint i) {
     return i == 0 ? reinterpret_cast<McHelpHyperlink*>(h)->link : nullptr;
 }
 gint HyperlinkStart(AtkHyperlink* h) {
-    LinkState* s = HyperlinkState(h);
+    const HyperlinkState s(h);
     return s ? s->span.start : -1;
 }
 gint HyperlinkEnd(AtkHyperlink* h) {
-    LinkState* s = HyperlinkState(h);
+    const HyperlinkState s(h);
     return s ? s->span.end : -1;
 }
 gboolean HyperlinkValid(AtkHyperlink* h) {
-    LinkState* s = HyperlinkState(h);
+    const HyperlinkState s(h);
     return s && !s->gone;
 }
 gint HyperlinkAnchors(AtkHyperlink*) { return 1; }
@@ -178,8 +195,8 @@ void mc_help_hyperlink_class_init(McHelpHyperlinkClass* klass) {
 }
 
 gboolean HyperlinkDo(AtkAction* action, gint i) {
-    LinkState* s = HyperlinkState(ATK_HYPERLINK(action));
-    return i == 0 && s && FollowLink(s);
+    const HyperlinkState s(ATK_HYPERLINK(action));
+    return i == 0 && s && FollowLink(s.s);
 }
 
 void HyperlinkAction(AtkActionIface* iface) {

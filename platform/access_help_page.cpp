@@ -132,15 +132,20 @@ AtkObject* BlockParent(AtkObject* block) { return StateOf(block)->page; }
 
 gint BlockIndex(AtkObject* block) { return StateOf(block)->gone ? -1 : StateOf(block)->index; }
 
-gint BlockChildren(AtkObject* block) { return gint(Current(block)->links.size()); }
+gint BlockChildren(AtkObject* block) {
+    const Held held(block);
+    return gint(Current(block)->links.size());
+}
 
 AtkObject* BlockChild(AtkObject* block, gint i) {
+    const Held held(block);
     BlockState* s = Current(block);
     if (i < 0 || size_t(i) >= s->links.size()) return nullptr;
     return ATK_OBJECT(g_object_ref(s->links[size_t(i)]));
 }
 
 AtkStateSet* BlockStates(AtkObject* block) {
+    const Held held(block);
     BlockState* s = Current(block);
     AtkStateSet* states = atk_state_set_new();
     if (s->gone || !s->core || !s->core->html) {
@@ -158,6 +163,7 @@ AtkStateSet* BlockStates(AtkObject* block) {
 }
 
 AtkAttributeSet* BlockAttributes(AtkObject* block) {
+    const Held held(block);
     BlockState* s = Current(block);
     if (s->model.kind != PageBlock::kHeading) return nullptr;
     auto* a = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
@@ -181,11 +187,18 @@ void mc_help_block_class_init(McHelpBlockClass* klass) {
 
 // ---- block: text
 
-gchar* BlockGetText(AtkText* text, gint start, gint end) { return Utf8(Slice(Current(text)->model.text, start, end)); }
+gchar* BlockGetText(AtkText* text, gint start, gint end) {
+    const Held held(text);
+    return Utf8(Slice(Current(text)->model.text, start, end));
+}
 
-gint BlockCount(AtkText* text) { return gint(Current(text)->model.text.size()); }
+gint BlockCount(AtkText* text) {
+    const Held held(text);
+    return gint(Current(text)->model.text.size());
+}
 
 gunichar BlockCharAt(AtkText* text, gint offset) {
+    const Held held(text);
     const std::wstring& t = Current(text)->model.text;
     return offset >= 0 && size_t(offset) < t.size() ? gunichar(t[size_t(offset)]) : 0;
 }
@@ -193,6 +206,7 @@ gunichar BlockCharAt(AtkText* text, gint offset) {
 gint BlockCaret(AtkText*) { return 0; }
 
 gchar* UnitText(AtkText* text, gint offset, TextUnit unit, gint* start, gint* end) {
+    const Held held(text);
     BlockState* s = Current(text);
     const Span span = UnitAt(s->model.text, s->model.runs, offset, unit);
     if (start) *start = span.start;
@@ -209,6 +223,7 @@ gchar* BlockTextAt(AtkText* text, gint offset, AtkTextBoundary boundary, gint* s
 }
 
 gchar* BlockTextBefore(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    const Held held(text);
     gint a = 0, b = 0;
     g_free(UnitText(text, offset, UnitOf(boundary), &a, &b));
     if (a <= 0) {
@@ -220,6 +235,7 @@ gchar* BlockTextBefore(AtkText* text, gint offset, AtkTextBoundary boundary, gin
 }
 
 gchar* BlockTextAfter(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+    const Held held(text);
     gint a = 0, b = 0;
     g_free(UnitText(text, offset, UnitOf(boundary), &a, &b));
     const gint n = BlockCount(text);
@@ -232,6 +248,7 @@ gchar* BlockTextAfter(AtkText* text, gint offset, AtkTextBoundary boundary, gint
 }
 
 void BlockCharExtents(AtkText* text, gint offset, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+    const Held held(text);
     BlockState* s = Current(text);
     Box box;
     Box visible;
@@ -248,6 +265,7 @@ void BlockCharExtents(AtkText* text, gint offset, gint* x, gint* y, gint* w, gin
 }
 
 gint BlockOffsetAt(AtkText* text, gint x, gint y, AtkCoordType coords) {
+    const Held held(text);
     BlockState* s = Current(text);
     Box visible;
     int dx = 0, dy = 0;
@@ -289,6 +307,7 @@ void BlockText(AtkTextIface* iface) {
 // ---- block: place
 
 void BlockExtents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+    const Held held(component);
     BlockState* s = Current(component);
     const Placed p = PlaceOnScreen(s->core.get(), s->model.runs, 0, int(s->model.text.size()));
     ReportBox(p.box, coords, s->page, s->core ? s->core->area : nullptr, x, y, w, h);
@@ -304,13 +323,18 @@ void BlockComponent(AtkComponentIface* iface) {
 // ---- block: links
 
 AtkHyperlink* BlockLink(AtkHypertext* text, gint i) {
+    const Held held(text);
     BlockState* s = Current(text);
     return i >= 0 && size_t(i) < s->hyperlinks.size() ? s->hyperlinks[size_t(i)] : nullptr;
 }
 
-gint BlockLinks(AtkHypertext* text) { return gint(Current(text)->hyperlinks.size()); }
+gint BlockLinks(AtkHypertext* text) {
+    const Held held(text);
+    return gint(Current(text)->hyperlinks.size());
+}
 
 gint BlockLinkAt(AtkHypertext* text, gint offset) {
+    const Held held(text);
     BlockState* s = Current(text);
     for (size_t i = 0; i < s->model.links.size(); ++i)
         if (s->model.links[i].start <= offset && offset < s->model.links[i].end) return gint(i);

@@ -6,7 +6,9 @@
 // copies of what they say, never a cell of the layout: the cells go with the
 // page. Each read first looks whether the page or its layout has changed
 // since the blocks were built (RefreshPage), and so does the window's idle
-// time, which tells the clients.
+// time, which tells the clients. A page found anew inside a read drops the
+// objects of before, the one read among them: each object holds itself
+// through every call it answers (Held, access_help_parts.h).
 #pragma once
 
 #include <gtk/gtk-a11y.h>

@@ -26,6 +26,23 @@ void Keep(GtkWidget* widget, const char* key, T* value) {
     g_object_set_data_full(G_OBJECT(widget), key, value, [](gpointer p) { delete static_cast<T*>(p); });
 }
 
+// One of our objects held through a client's call that it answers: the page
+// or the contents found anew inside the call drop their references to the
+// blocks, links and entries of before, possibly the one answering, which the
+// bridge calls with no reference of its own. A null object is not held.
+class Held {
+public:
+    explicit Held(gpointer object) : object_(object ? g_object_ref(object) : nullptr) {}
+    ~Held() {
+        if (object_) g_object_unref(object_);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    gpointer object_;
+};
+
 // The component of an area's object: the toolkit's place of a widget's
 // object while the area is on the screen; at its window's corner otherwise
 // (the toolkit would answer with the least integers).

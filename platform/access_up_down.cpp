@@ -1,7 +1,9 @@
 // The up-downs' accessible values: the toolkit's spin button's table of value
 // functions, taken over through the bridge's registry of hooks, answered from
 // the dialog's record where the spin button has one and by the toolkit's own
-// functions elsewhere.
+// functions elsewhere. Such a spin button's own text (the toolkit's field
+// inside it, which the dialog hides, and which a client reads as the
+// up-down's text) is the number the user reads too.
 #include "platform/access_up_down.h"
 
 #include <gtk/gtk-a11y.h>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "platform/access_hooks.h"
+#include "platform/access_value_slots.h"
 
 namespace {
 
@@ -24,23 +27,9 @@ struct Record {
     std::function<void(int)> stepBy;
 };
 
-using a11y::Before;
 
-#define MC_VALUE_SLOT(field) MC_INTERFACE_SLOT(ATK_TYPE_VALUE, AtkValueIface, field)
-const a11y::Slot kCurrent = MC_VALUE_SLOT(get_current_value);
-const a11y::Slot kMinimum = MC_VALUE_SLOT(get_minimum_value);
-const a11y::Slot kMaximum = MC_VALUE_SLOT(get_maximum_value);
-const a11y::Slot kValueAndText = MC_VALUE_SLOT(get_value_and_text);
-const a11y::Slot kRange = MC_VALUE_SLOT(get_range);
-const a11y::Slot kSetValue = MC_VALUE_SLOT(set_value);
-const a11y::Slot kSetCurrent = MC_VALUE_SLOT(set_current_value);
-#undef MC_VALUE_SLOT
+using namespace a11y::value_slots;
 
-// The toolkit's function of the slot, for a spin button without a record.
-template <typename Fn>
-Fn Toolkits(AtkValue* value, const a11y::Slot& slot, Fn ours) {
-    return Before(G_OBJECT_TYPE(value), slot, ours);
-}
 
 Record* RecordOf(AtkValue* value) {
     GtkWidget* spin = gtk_accessible_get_widget(GTK_ACCESSIBLE(value));
@@ -96,6 +85,28 @@ AtkRange* Range(AtkValue* value) {
     return toolkits ? toolkits(value) : nullptr;
 }
 
+// The spin button's own text: the number the user reads. The toolkit asks
+// for it whenever its value changes, and reads its value back from it (as
+// the spin button leaves the keyboard focus).
+gboolean OutputShown(GtkSpinButton* spin, gpointer) {
+    auto* r = static_cast<Record*>(g_object_get_data(G_OBJECT(spin), kRecord));
+    if (!r) return FALSE;
+    const std::string text = std::to_string(std::lround(gtk_spin_button_get_value(spin)) + r->shift);
+    if (text != gtk_entry_get_text(GTK_ENTRY(spin))) gtk_entry_set_text(GTK_ENTRY(spin), text.c_str());
+    return TRUE;
+}
+
+gint InputShown(GtkSpinButton* spin, gdouble* value, gpointer) {
+    auto* r = static_cast<Record*>(g_object_get_data(G_OBJECT(spin), kRecord));
+    if (!r) return FALSE;
+    const gchar* text = gtk_entry_get_text(GTK_ENTRY(spin));
+    gchar* end = nullptr;
+    const double read = g_strtod(text, &end);
+    if (end == text) return GTK_INPUT_ERROR;
+    *value = read - r->shift;
+    return TRUE;
+}
+
 // A client's new value: the up-down stepped by the difference to the number
 // it shows, as the user's steps are.
 bool StepTo(AtkValue* value, Record& r, double wanted) {
@@ -126,14 +137,8 @@ void AnswerForUpDowns() {
     static bool done = false;
     if (done) return;
     done = true;
-    const GType spin = GTK_TYPE_SPIN_BUTTON_ACCESSIBLE;
-    a11y::Hook(spin, kCurrent, CurrentValue);
-    a11y::Hook(spin, kMinimum, MinimumValue);
-    a11y::Hook(spin, kMaximum, MaximumValue);
-    a11y::Hook(spin, kValueAndText, ValueAndText);
-    a11y::Hook(spin, kRange, Range);
-    a11y::Hook(spin, kSetValue, SetValue);
-    a11y::Hook(spin, kSetCurrent, SetCurrentValue);
+    HookValues(GTK_TYPE_SPIN_BUTTON_ACCESSIBLE, CurrentValue, MinimumValue, MaximumValue, ValueAndText, Range, SetValue,
+               SetCurrentValue);
 }
 
 }  // namespace
@@ -144,6 +149,8 @@ void ReportUpDown(GtkWidget* spin, std::function<void(int delta)> stepBy) {
     auto* r = new Record;
     r->stepBy = std::move(stepBy);
     g_object_set_data_full(G_OBJECT(spin), kRecord, r, [](gpointer p) { delete static_cast<Record*>(p); });
+    g_signal_connect(spin, "output", G_CALLBACK(OutputShown), nullptr);
+    g_signal_connect(spin, "input", G_CALLBACK(InputShown), nullptr);
 }
 
 void SetUpDownRange(GtkWidget* spin, int lower, int upper, int shift) {
@@ -152,4 +159,5 @@ void SetUpDownRange(GtkWidget* spin, int lower, int upper, int shift) {
     r->lower = lower;
     r->upper = upper;
     r->shift = shift;
+    OutputShown(GTK_SPIN_BUTTON(spin), nullptr);
 }

@@ -3,10 +3,11 @@
 // each end than the field takes (see ShowSpin in platform/dialog_state.h), so
 // its own accessible object reports that wider range; an up-down given to
 // ReportUpDown reports instead the range the dialog keeps and the toolkit's
-// value (which the dialog keeps at the number the field shows), each moved by a
-// shift where the user reads the position counted from another base (a label
-// "Split #1" for position 0). A client that sets the value steps the up-down to
-// it as the user's steps would (the dialog's step handler decides).
+// value (which the dialog keeps at the number the field shows), each moved by
+// a shift where the user reads the position counted from another base (a
+// label "Split #1" for position 0), as its value and as its text. A client
+// that sets the value steps the up-down to it as the user's steps would (the
+// dialog's step handler decides).
 #pragma once
 
 #include <functional>

@@ -10,6 +10,7 @@
 #include "platform/control_bridge.h"
 #include "platform/dialog_layout.h"
 #include "platform/access_list.h"
+#include "platform/access_slider.h"
 #include "platform/wx_bridge.h"
 
 namespace {
@@ -294,4 +295,8 @@ int CSliderCtrl::GetPos() const {
 
 void CSliderCtrl::SetTicFreq(int freq) {
     if (wxSlider* s = SliderOf(this)) s->SetTickFreq(freq);
+}
+
+void CSliderCtrl::SetReadOffset(int offset, bool reversed) {
+    if (wxSlider* s = SliderOf(this)) ReadSliderAs(static_cast<GtkWidget*>(s->GetHandle()), offset, reversed);
 }

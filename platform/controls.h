@@ -84,4 +84,8 @@ public:
     void SetPos(int pos);
     int GetPos() const;
     void SetTicFreq(int freq);
+    // The number the user reads for a position (on a label beside the
+    // slider), as an assistive client reads the slider: offset plus the
+    // position, or offset less it where reversed.
+    void SetReadOffset(int offset, bool reversed);
 };

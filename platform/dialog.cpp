@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/access_labels.h"
 #include "platform/access_toolkit.h"
 #include "platform/control_bridge.h"
 #include "platform/controls.h"
@@ -170,6 +171,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
 
     wxWindow* previous = nullptr;
     int previousId = 0;
+    wxWindow* label = nullptr;  // the label or group box naming the controls after it
     for (const ControlResource& c : res->controls) {
         wxPoint pos(DialogUnitsToPixelsX(c.x), DialogUnitsToPixelsY(c.y));
         wxSize size(DialogUnitsToPixelsX(c.cx), DialogUnitsToPixelsY(c.cy));
@@ -298,6 +300,24 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
         if (w && (c.style & CS_HIDDEN)) w->Hide();
         if (w && (c.style & CS_DISABLED)) w->Disable();
         if (w && c.id > 0) dlgImpl_->controls[c.id] = w;
+        // As a screen reader names a control from the label before it: each
+        // up-down, slider, field and list is named by the label or group box
+        // before it in the template, over the drop-down lists, fields and
+        // up-downs between (a field and its up-down share their label).
+        switch (c.kind) {
+            case ControlKind::Static:
+            case ControlKind::GroupBox: label = w; break;
+            case ControlKind::Edit:
+            case ControlKind::Spin:
+            case ControlKind::Slider:
+            case ControlKind::ListView:
+            case ControlKind::ListBox:
+                if (w && label)
+                    NameByLabel(static_cast<GtkWidget*>(w->GetHandle()), static_cast<GtkWidget*>(label->GetHandle()));
+                break;
+            case ControlKind::ComboBox: break;
+            default: label = nullptr; break;
+        }
         previous = w;
         previousId = c.id;
     }

@@ -58,6 +58,7 @@ bool CSplitEditorDlg::OnInitDialog() {
     m_transposeSlider.SetRange(0, kTransposeSliderMax);
     m_transposeSlider.SetPos(kTransposeSliderMax / 2);
     m_transposeSlider.SetTicFreq(kTransposeSliderMax / 2);
+    m_transposeSlider.SetReadOffset(kTransposeSliderMax / 2, true);  // the value shown, +36 at the top
     g_splitManualTranspose = 0;
     SetDlgItemText(IDC_SPLIT_VALUE, "0");
     m_splitSpin.SetRange(0, kSplitSets - 1);

@@ -5,8 +5,8 @@
 # follows the page's link to the contents through the link's action, then
 # shows an entry's page through the entry's action and another's by
 # selecting it in the tree, and reads what shows.
-# Last it reads the Index page's entries and, after a search on the Search
-# page, its results. Prints one line a read; on a step that fails it says
+# Last it reads the Index page's entries and its field's name and, after a
+# search on the Search page, its field's name and its results. Prints one line a read; on a step that fails it says
 # which on stderr and exits 1.
 #
 # Run by tests/app/help_accessibility_test.cpp with Debian's own python3 (the
@@ -258,7 +258,7 @@ def rows(page):
     table = find(page, lambda a: a.getRole() == pyatspi.ROLE_TABLE)
     if table is None or not table.getState().contains(pyatspi.STATE_SHOWING):
         return None
-    cells = [c.name.strip() for c in children(table) if c.getRole() == pyatspi.ROLE_TABLE_CELL]
+    cells = [c.name for c in children(table) if c.getRole() == pyatspi.ROLE_TABLE_CELL]
     return cells if cells else None
 
 
@@ -275,8 +275,11 @@ def show_tab(name):
 
 index = show_tab("Index")
 print("Index:", "|".join(wait_for("the index's entries", lambda: rows(index))), flush=True)
+field = wait_for("the index's field", lambda: find(index, lambda a: a.getRole() == pyatspi.ROLE_TEXT))
+print("Index field:", field.name, flush=True)
 search = show_tab("Search")
 field = wait_for("the search field", lambda: find(search, lambda a: a.getRole() == pyatspi.ROLE_TEXT))
+print("Search field:", field.name, flush=True)
 field.queryEditableText().setTextContents("mapper")
 button = wait_for("the Search button", lambda: find(search, lambda a: a.name == "Search" and
                                                      a.getRole() == pyatspi.ROLE_PUSH_BUTTON))

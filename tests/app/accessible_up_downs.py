@@ -4,6 +4,11 @@
 # "Up-downs: 40..400 120|..." (minimum..maximum value of each).
 #
 #   accessible_up_downs.py TITLE [FIRST]
+#   accessible_up_downs.py controls TITLE
+#
+# With "controls" it reads instead every up-down, slider, field and list of
+# the window as a screen reader reads them: each one's name, value and text
+# ("Controls: up-down "Split #1" = 1 "1"|...").
 #
 # With FIRST ("40..400 150") it reads again until the first up-down reads so
 # (the program may still be taking the keys or the click that led to it), and
@@ -30,6 +35,57 @@ def reading(spin):
     v = spin.queryValue()
     return f"{v.minimumValue:g}..{v.maximumValue:g} {v.currentValue:g}"
 
+
+READ_ROLES = {pyatspi.ROLE_SPIN_BUTTON: "up-down", pyatspi.ROLE_SLIDER: "slider", pyatspi.ROLE_TEXT: "field",
+              pyatspi.ROLE_TABLE: "list"}
+
+
+def control_line(acc):
+    """An up-down, slider, field or list as a screen reader reads it:
+    'kind "name"', then ' = value' where it has a value and ' "text"' where
+    it has a text (a list: its name alone)."""
+    out = f'{READ_ROLES[acc.getRole()]} "{acc.name}"'
+    if acc.getRole() == pyatspi.ROLE_TABLE:
+        return out
+    try:
+        out += f" = {acc.queryValue().currentValue:g}"
+    except NotImplementedError:
+        pass
+    try:
+        text = acc.queryText()
+        out += f' "{text.getText(0, text.characterCount)}"'
+    except NotImplementedError:
+        pass
+    return out
+
+
+def controls(title):
+    """Prints "Controls: ..." with every up-down, slider, field and list of
+    the window, in the order of its tree."""
+    app = wait_for("the program on the accessibility bus", program)
+    dialog = wait_for(f"the window '{title}'", lambda: next((w for w in children(app) if w.name == title), None))
+    found = []
+
+    def walk(acc):
+        if acc.getRole() in READ_ROLES:
+            found.append(control_line(acc))
+            if acc.getRole() == pyatspi.ROLE_TABLE:
+                return  # not into its cells
+        for c in children(acc):
+            walk(c)
+
+    def read():
+        found.clear()
+        walk(dialog)
+        return found
+
+    wait_for(f"the controls of '{title}'", read)
+    print("Controls:", "|".join(found), flush=True)
+
+
+if sys.argv[1] == "controls":
+    controls(sys.argv[2])
+    sys.exit(0)
 
 title = sys.argv[1]
 first = sys.argv[2] if len(sys.argv) > 2 else None

@@ -4,7 +4,8 @@
 // the page's headings and paragraphs, its link, the contents' entries and the
 // name of every button; scrolls the page and is told what left the view;
 // follows the link through its action and shows an entry's page through the
-// entry's; reads the Index page and a search's results; and finds every
+// entry's; reads the Index page (its entries without the blanks that indent
+// them) and a search's results, each page's field named; and finds every
 // object it asks inside the window, told from the screen's corner and from
 // the window's. The program answers every read and the toolkit complains of
 // nothing meanwhile.
@@ -106,6 +107,8 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
             {"Told: ", "document:load-complete", "the page's news that a new page has loaded"},
             {"Index: ", "Contents|Effects|First run|MIDI controllers|MIDI mapper|Preferences|Sample organizer|"
                         "Sample splits", "the index's entries, on the Index page"},
+            {"Index field: ", "Index", "the name of the Index page's field"},
+            {"Search field: ", "Search", "the name of the Search page's field"},
             {"Misplaced on the search page: ", "", "objects of the help window placed outside it, on the Search page"},
         };
         for (const Expected& e : table) EXPECT_EQ(LineOf(output, e.label), e.read) << e.fault << "\n" << output;

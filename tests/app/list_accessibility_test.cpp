@@ -3,7 +3,9 @@
 // the sample organizer's rows by sample name with the song's samples, after
 // one is loaded, after one is replaced and after one is removed; its column
 // headers; the row clicked selected and focused, and the client told so; the
-// rows that show as the list scrolls; the split editor's two lists. And the places of what a client
+// rows that show as the list scrolls; the split editor's two lists; every
+// list, up-down, slider and field of the dialogs named by the label or group
+// box before it, at the number shown. And the places of what a client
 // reads: in the open help (its hidden tabs among it), in Select command
 // scrolled and in the organizer scrolled, nothing lies outside its window and
 // nothing showing is without a place, and the toolkit complains of nothing.
@@ -187,6 +189,66 @@ TEST_F(ListAccessibilityTest, BothListsOfTheSplitEditorReadWithTheirHeadersAndRo
         // (under the leak checker, with nothing of theirs left).
         Press(editor, "Escape");
         EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
+        Press(main, "ctrl+q");
+        EXPECT_EQ(WaitExit(20000), 0);
+    });
+}
+
+// Every up-down, slider, field and list of the dialogs that have them, as a
+// screen reader reads them as each dialog opens (tests/app/accessible_up_downs.py):
+// each is named by the label or group box before it, as the dialog shows it
+// ("Split #1", "Delay 1 step(s)", the knobs' names), and each up-down and
+// slider reads the number that its field or label shows, as its value and
+// as its text (the split editor's "Split #1" at position 0, its transpose
+// 0 in the slider's middle).
+TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelAtTheNumberItShows) {
+    const fs::path song = SongWithSamples("sampled.mcs", 2);
+    // The effects: each unit's three sliders, unused in the default song, and
+    // the serial connection's amount.
+    std::string effects;
+    for (int s = 0; s < 9; ++s) effects += R"(slider "not used" = 0|)";
+    effects += R"(slider "Amount:" = 0)";
+    // The mapper's channels: the voices of each, channel 1's 8 by default.
+    std::string mapper;
+    for (int n = 1; n <= 16; ++n) {
+        const std::string name = "\"Chn " + std::to_string(n) + "\"", voices = n == 1 ? "8" : "0";
+        mapper += (n > 1 ? "|" : "") + ("field " + name + " \"" + voices + "\"|up-down " + name + " = " + voices +
+                                       " \"" + voices + "\"");
+    }
+    const struct {
+        const char* keys;
+        UINT dialog;
+        std::string reads;
+    } cases[] = {
+        {"alt+l", IDD_SPLIT_EDITOR,
+         R"(up-down "Split #1" = 1 "1"|list "Keyboard layout"|list "Samples stored in memory"|)"
+         R"(slider "Transpose" = 0)"},
+        {"ctrl+n", IDD_NEW_SONG,
+         R"(field "Initial sequencer tempo" "120"|up-down "Initial sequencer tempo" = 120 "120")"},
+        {"ctrl+i", IDD_SONG_INFO,
+         R"(field "Title" "Untitled"|field "Composed/arranged by" "N/A"|)"
+         R"(field "Comments, copyright/legal notes" "N/A")"},
+        {"alt+e", IDD_EFFECTS, effects},
+        {"alt+s", IDD_SAMPLE_ORGANIZER, R"(list "Samples stored in memory"|slider "Loopback point" = 0)"},
+        {"alt+m", IDD_MIDI_MAPPER, mapper},
+    };
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
+        const std::string main = StartWith(song);
+        ASSERT_FALSE(main.empty());
+        for (const auto& c : cases) {
+            const std::string title = FindDialogResource(c.dialog)->caption;
+            const std::string dialog = Open(main, c.keys, title);
+            ASSERT_FALSE(dialog.empty()) << title << " did not open";
+            const auto [output, said] = RunClient(root_, "accessible_up_downs.py", " controls '" + title + "'", 300);
+            EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read " << title << ": " << said << "\n"
+                                                      << output;
+            EXPECT_EQ(LineOf(output, "Controls: "), c.reads)
+                << "the up-downs, sliders, fields and lists of " << title
+                << " as a screen reader reads them (name, value, text)";
+            Press(dialog, "Escape");
+            EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000)) << title;
+        }
+        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the dialogs";
         Press(main, "ctrl+q");
         EXPECT_EQ(WaitExit(20000), 0);
     });

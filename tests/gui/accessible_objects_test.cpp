@@ -7,8 +7,11 @@
 // viewer, then another list view: the viewer still has its page and
 // contents, and each list its table.
 #include <gtk/gtk.h>
+#include <wx/html/htmlwin.h>
 #include <wx/stopwatch.h>
+#include <wx/treectrl.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -44,6 +47,29 @@ size_t CountRole(GtkWidget* w, AtkRole role) {
     std::set<AtkObject*> found;
     Collect(w, role, found);
     return found.size();
+}
+
+// The first window of kind W among `w` and its children, else null.
+template <class W>
+W* FindIn(wxWindow* w) {
+    if (auto* found = dynamic_cast<W*>(w)) return found;
+    for (wxWindow* c : w->GetChildren())
+        if (W* found = FindIn<W>(c)) return found;
+    return nullptr;
+}
+
+// The framework's window whose toolkit widget is `widget`, of kind W.
+template <class W>
+W* WindowOf(GtkWidget* widget) {
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top->GetHandle() == widget) return FindIn<W>(top);
+    return nullptr;
+}
+
+AtkObject* FirstOfRole(GtkWidget* w, AtkRole role) {
+    std::set<AtkObject*> found;
+    Collect(w, role, found);
+    return found.empty() ? nullptr : *found.begin();
 }
 
 class AccessibleObjectsTest : public SampleDialogTest {
@@ -84,4 +110,105 @@ TEST_F(AccessibleObjectsTest, AListViewMadeAfterTheHelpViewerLeavesTheViewersObj
     EXPECT_EQ(CountRole(viewer, ATK_ROLE_TREE), 1u) << "the contents lost their object to a list view made after them";
 }
 
+// A client holds no reference of its own to the object it reads (the bridge
+// calls in with none): an old block of the page, a link, the hyperlink of
+// one, and an entry of the contents, read once the page (or the contents)
+// changed under them and before the window's idle time found it, answer as
+// the old objects they are, though the read itself finds the change and
+// drops the window's own reference to them. (Read in the address-checked
+// tree, an object freed inside its read is reported there.)
+TEST_F(AccessibleObjectsTest, AnOldBlockLinkOrEntryReadWhileThePageChangesAnswersAsGone) {
+    UseHtmlHelp();
+    WinHelp(nullptr, kHelpBook, HELP_CONTEXT, kHelpFirstRun);
+    GtkWidget* viewer = nullptr;
+    for (wxStopWatch waited; waited.Time() < 20000 && !(viewer = GTK_WIDGET(ShownHelpViewer()));) PumpMessages(20);
+    ASSERT_NE(viewer, nullptr) << "the help viewer did not show";
+    PumpMessages(50);
+    auto* html = WindowOf<wxHtmlWindow>(viewer);
+    auto* tree = WindowOf<wxTreeCtrl>(viewer);
+    AtkObject* page = FirstOfRole(viewer, ATK_ROLE_DOCUMENT_FRAME);
+    AtkObject* contents = FirstOfRole(viewer, ATK_ROLE_TREE);
+    ASSERT_TRUE(html && tree && page && contents) << "the viewer's page or contents not found";
+    const wxString welcome = html->GetOpenedPage();
+
+    // The page's child i, left held by the page alone.
+    auto block = [&](int i) {
+        AtkObject* b = atk_object_ref_accessible_child(page, i);
+        g_object_unref(b);
+        return b;
+    };
+    // The first block with a link.
+    auto linked = [&]() -> AtkObject* {
+        for (int i = 0; i < atk_object_get_n_accessible_children(page); ++i)
+            if (AtkObject* b = block(i); atk_object_get_n_accessible_children(b) > 0) return b;
+        return nullptr;
+    };
+    auto defunct = [](AtkObject* o) {
+        AtkStateSet* states = atk_object_ref_state_set(o);
+        const bool gone = atk_state_set_contains_state(states, ATK_STATE_DEFUNCT);
+        g_object_unref(states);
+        return gone ? "defunct" : "alive";
+    };
+    auto toContents = [&] { html->OnLinkClicked(wxHtmlLinkInfo(wxS("contents.htm"))); };
+    // The entries under the book's "Contents" gone (no notice the contents hear).
+    auto emptyContents = [&] {
+        wxTreeItemIdValue cookie;
+        tree->DeleteChildren(tree->GetFirstChild(tree->GetRootItem(), cookie));
+    };
+    const struct {
+        const char* what;
+        std::function<std::string()> read;  // takes the object, changes the page, reads it once
+        const char* reads;
+    } cases[] = {
+        {"an old heading's text",
+         [&] {
+             AtkObject* b = block(0);
+             toContents();
+             gchar* t = atk_text_get_text(ATK_TEXT(b), 0, -1);
+             std::string out = t ? t : "(none)";
+             g_free(t);
+             return out;
+         },
+         "Getting started"},
+        {"an old link's state",
+         [&]() -> std::string {
+             AtkObject* b = linked();
+             if (!b) return "(no link on the page)";
+             AtkObject* link = atk_object_ref_accessible_child(b, 0);
+             g_object_unref(link);
+             toContents();
+             return defunct(link);
+         },
+         "defunct"},
+        {"an old hyperlink's address",
+         [&]() -> std::string {
+             AtkObject* b = linked();
+             if (!b) return "(no link on the page)";
+             AtkHyperlink* h = atk_hypertext_get_link(ATK_HYPERTEXT(b), 0);
+             toContents();
+             gchar* uri = atk_hyperlink_get_uri(h, 0);
+             std::string out = uri ? uri : "(none)";
+             g_free(uri);
+             return out;
+         },
+         "contents.htm"},
+        {"an old entry's state (last: the contents stay empty)",
+         [&]() -> std::string {
+             const gint n = atk_object_get_n_accessible_children(contents);
+             if (n < 3) return "(no entries)";
+             AtkObject* entry = atk_object_ref_accessible_child(contents, n - 1);
+             g_object_unref(entry);
+             emptyContents();
+             return defunct(entry);
+         },
+         "defunct"},
+    };
+    for (const auto& c : cases) {
+        html->LoadPage(welcome);
+        PumpMessages(50);  // the window's idle time finds the page
+        EXPECT_EQ(c.read(), c.reads) << c.what << ", read as the page changed under it";
+    }
+}
+
 }  // namespace
+

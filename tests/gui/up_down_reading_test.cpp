@@ -40,6 +40,17 @@ std::string Reading(CDialog& d, int id) {
     return out;
 }
 
+// The text a client reads of the control (an up-down's, a slider's).
+std::string TextOf(CDialog& d, int id) {
+    wxWindow* w = ToolkitOf(d.GetDlgItem(id));
+    AtkObject* a = w ? gtk_widget_get_accessible(GTK_WIDGET(w->GetHandle())) : nullptr;
+    if (!a || !ATK_IS_TEXT(a)) return "(no text interface)";
+    gchar* text = atk_text_get_text(ATK_TEXT(a), 0, -1);
+    std::string out = text ? text : "(none)";
+    g_free(text);
+    return out;
+}
+
 class UpDownReadingTest : public SampleDialogTest {
 protected:
     void SetUp() override {
@@ -98,11 +109,15 @@ TEST_F(UpDownReadingTest, EveryUpDownReportsTheRangeItsFieldTakesAndTheNumberSho
             for (int k = 0; k < c.count; ++k) {
                 const std::string r = Reading(d, c.first + k);
                 EXPECT_EQ(r.substr(0, r.find(' ')), c.range) << "up-down " << k + 1;
+                EXPECT_EQ(TextOf(d, c.first + k), r.substr(r.find(' ') + 1))
+                    << "the text of up-down " << k + 1 << " is not the number it reads as its value";
             }
             // One step up, shown at once.
             d.StepSpin(c.first, +1);
             const std::string opened = c.opens.substr(c.opens.find(' ') + 1);
-            EXPECT_EQ(Reading(d, c.first), c.range + " " + std::to_string(std::stoi(opened) + 1)) << "after a step up";
+            const std::string stepped = std::to_string(std::stoi(opened) + 1);
+            EXPECT_EQ(Reading(d, c.first), c.range + " " + stepped) << "after a step up";
+            EXPECT_EQ(TextOf(d, c.first), stepped) << "the up-down's text after a step up";
             d.PressEscape();
         });
     }
@@ -135,9 +150,35 @@ TEST_F(UpDownReadingTest, TheValueFollowsTheFieldAndAClientsValueStepsThere) {
         atk_value_set_value(ATK_VALUE(a), 5);
         EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_LABEL), "Split #5");
         EXPECT_EQ(Reading(d, IDC_SPLIT_SPIN), "1..32 5");
+        EXPECT_EQ(TextOf(d, IDC_SPLIT_SPIN), "5");
         d.PressEscape();
     });
     EXPECT_EQ(g_currentSplit, 4);
+}
+
+// The split editor's transpose slider reads the transpose its label shows
+// (+36 at its top, 0 in the middle, -36 at its bottom), as it opens, moved
+// by the user, and moved by a client to a value, which the label then shows.
+TEST_F(UpDownReadingTest, TheTransposeSliderReadsTheNumberItsLabelShows) {
+    Run<CSplitEditorDlg>([](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_VALUE), "0");
+        EXPECT_EQ(Reading(d, IDC_SPLIT_SLIDER), "-36..36 0") << "as the dialog opens";
+        const struct {
+            int position;  // from the top
+            const char* shows;
+        } moves[] = {{26, "10"}, {72, "-36"}, {0, "36"}};
+        for (const auto& m : moves) {
+            d.MoveSlider(IDC_SPLIT_SLIDER, m.position);
+            EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_VALUE), m.shows);
+            EXPECT_EQ(Reading(d, IDC_SPLIT_SLIDER), std::string("-36..36 ") + m.shows)
+                << "moved to position " << m.position;
+        }
+        AtkObject* a = gtk_widget_get_accessible(GTK_WIDGET(ToolkitOf(d.GetDlgItem(IDC_SPLIT_SLIDER))->GetHandle()));
+        atk_value_set_value(ATK_VALUE(a), -5);
+        EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_VALUE), "-5") << "a client's value, as the label shows it";
+        EXPECT_EQ(Reading(d, IDC_SPLIT_SLIDER), "-36..36 -5");
+        d.PressEscape();
+    });
 }
 
 }  // namespace
