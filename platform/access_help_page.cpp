@@ -1,5 +1,5 @@
 // The help page as an assistive client reads it: a document whose children
-// are the page's blocks in reading order (access_page_text.h), each a heading
+// are the page's blocks in reading order (help_page_reader.h), each a heading
 // (with its level) or a paragraph with its text, its links as children
 // (access_help_links.cpp) and its place on the screen; the blocks are made
 // anew, and the clients told, whenever the page or its layout changes. A

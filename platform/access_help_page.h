@@ -2,7 +2,7 @@
 // file (access_help_page.cpp: the page and its blocks) and the links' file
 // (access_help_links.cpp: each link and its hyperlink) share.
 //
-// The objects are built from the laid-out page (access_page_text.h) and hold
+// The objects are built from the laid-out page (help_page_reader.h) and hold
 // copies of what they say, never a cell of the layout: the cells go with the
 // page. Each read first looks whether the page or its layout has changed
 // since the blocks were built (RefreshPage), and so does the window's idle
@@ -20,7 +20,7 @@
 
 #include <wx/string.h>
 
-#include "platform/access_page_text.h"
+#include "platform/help_page_reader.h"
 #include "platform/access_places.h"
 
 class wxHtmlWindow;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/access_page_text.h"
+#include "platform/help_page_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading the laid-out help page into blocks, and the units of a block's
-// text (see access_page_text.h).
-#include "platform/access_page_text.h"
+// text (see help_page_reader.h).
+#include "platform/help_page_reader.h"
 
 #include <wx/html/htmlcell.h>
 
