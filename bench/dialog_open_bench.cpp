@@ -13,8 +13,8 @@
 
 #include "host/midi_mapper_dlg.h"
 #include "host/preferences_dlg.h"
-#include "platform/dialog.h"
-#include "platform/framework.h"
+#include "platform/window/dialog.h"
+#include "platform/window/framework.h"
 #include "ui/effects_dlg.h"
 #include "ui/sample_organizer_dlg.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/song_reset.h"
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "shared/editor.h"
 #include "shared/song.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/sound_bank_ops.h"
-#include "platform/gdi.h"
+#include "platform/window/gdi.h"
 #include "res/resource_ids.h"
 #include "shared/mixer.h"
 #include "shared/transport.h"

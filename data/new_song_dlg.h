@@ -1,7 +1,7 @@
 // The new-song dialog: the initial tempo and the length of the patterns.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 class CNewSongDlg : public CDialog {
 public:

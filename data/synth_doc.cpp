@@ -12,7 +12,7 @@
 #include "data/sound_bank_ops.h"
 #include "data/ui_hooks.h"
 #include "engine/effect_setup.h"
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
 #include "shared/file_io.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/framework.h"
+#include "platform/window/framework.h"
 
 inline constexpr const char* kDefaultSongFile = "_default_.mcs";
 

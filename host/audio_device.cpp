@@ -6,7 +6,7 @@
 
 #include "engine/stages.h"
 #include "host/render_paths.h"
-#include "platform/audio_backend.h"
+#include "platform/audio/audio_backend.h"
 #include "shared/message_box.h"
 #include "shared/settings.h"
 #include "shared/transport.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/direct_sound.h"
-#include "platform/wave_out.h"
+#include "platform/audio/direct_sound.h"
+#include "platform/audio/wave_out.h"
 #include "shared/relaxed.h"
 
 inline constexpr int kMaxAudioDevices = 32;

@@ -5,7 +5,7 @@
 
 #include "host/midi_controllers.h"
 #include "host/synth_app.h"
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "res/resource_ids.h"
 
 Relaxed<int32_t> g_controllerEditsReady{0};

@@ -6,7 +6,7 @@
 // stays open on a bad one); Esc keeps what was already stored.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 #include "shared/app_settings.h"
 
 // 1 while numbers typed into the dialog are stored at once.

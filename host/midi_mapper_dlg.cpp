@@ -5,7 +5,7 @@
 #include "host/midi_controllers_dlg.h"
 #include "host/midi_mapper.h"
 #include "host/synth_app.h"
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "res/resource_ids.h"
 #include "shared/channel_map.h"
 #include "shared/settings.h"

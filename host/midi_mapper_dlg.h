@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 #include "shared/constants.h"
 
 extern uint8_t g_midiMapperReady;

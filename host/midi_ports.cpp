@@ -6,7 +6,7 @@
 #include "host/midi_controllers.h"
 #include "host/midi_handler.h"
 #include "host/midi_state.h"
-#include "platform/midi.h"
+#include "platform/midi/midi.h"
 #include "shared/clock.h"
 #include "shared/events.h"
 #include "shared/message_box.h"

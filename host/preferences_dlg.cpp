@@ -7,7 +7,7 @@
 #include "host/audio_device.h"
 #include "host/midi_ports.h"
 #include "host/synth_app.h"
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
 #include "shared/editor.h"

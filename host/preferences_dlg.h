@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/dialog.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 
 // The play-ahead time last written into its label (-1: none yet) and the
 // response time the device was last reopened for.

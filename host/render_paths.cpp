@@ -9,7 +9,7 @@
 #include "engine/stages.h"
 #include "host/audio_device.h"
 #include "shared/clock.h"
-#include "platform/direct_sound.h"
+#include "platform/audio/direct_sound.h"
 #include "shared/render_call.h"
 #include "shared/render_lock.h"
 #include "shared/app_settings.h"

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/threads.h"
-#include "platform/wave_out.h"
+#include "platform/system/threads.h"
+#include "platform/audio/wave_out.h"
 #include "shared/relaxed.h"
 
 inline constexpr int kSubBlockSlots = 32;

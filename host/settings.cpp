@@ -7,7 +7,7 @@
 #include "host/render_paths.h"
 #include "host/midi_ports.h"
 #include "host/synth_app.h"
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
 #include "shared/editor.h"

@@ -8,7 +8,7 @@
 #include "host/capture.h"
 #include "host/render_paths.h"
 #include "host/midi_ports.h"
-#include "platform/key_layer.h"
+#include "platform/window/key_layer.h"
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
 #include "shared/automation.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/framework.h"
-#include "platform/services.h"
+#include "platform/window/framework.h"
+#include "platform/window/services.h"
 #include "shared/relaxed.h"
 
 class CSplashDlg;

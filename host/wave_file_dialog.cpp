@@ -1,6 +1,6 @@
 #include "host/wave_file_dialog.h"
 
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "shared/app_settings.h"
 
 std::string ProposedWaveName(const std::string& title) {

@@ -2,7 +2,7 @@
 // build), decoded into the window layer's pixels when a bitmap is loaded.
 #include <map>
 
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/bmp.h"
 #include "res/resource_ids.h"
 #include "res/skin_files.h"

@@ -1,7 +1,7 @@
 // Template 241, the MIDI controllers dialog: three columns of twelve rows
 // (label, controller number, up-down) in the custom set's group box, the
 // usage radios below, "Close" and "Help".
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "res/templates.h"
 

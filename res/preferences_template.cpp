@@ -2,7 +2,7 @@
 // device with its kind, the response-time slider with the play-ahead time,
 // the test signal, the MIDI ports, the polyphony, the equaliser and limiter),
 // the sequencer's option boxes, the miscellaneous ones, "Close" and "Help".
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "res/templates.h"
 

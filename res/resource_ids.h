@@ -1,7 +1,7 @@
 // Numbers of the program's resources and of the controls of its dialogs.
 #pragma once
 
-#include "platform/afx.h"
+#include "platform/window/afx.h"
 
 // The document template's resource: menu, accelerators, icon and document
 // string.

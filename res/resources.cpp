@@ -1,7 +1,7 @@
 // The program's string table, menu, accelerators and dialog templates.
 #include <map>
 
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "res/skin_files.h"
 #include "res/templates.h"

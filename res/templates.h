@@ -1,7 +1,7 @@
 // Dialog templates built in files of their own.
 #pragma once
 
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 
 DialogResource MidiControllersTemplate();
 DialogResource PreferencesTemplate();

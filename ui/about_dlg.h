@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 inline constexpr UINT kCreditsTimerId = 16;
 inline constexpr UINT kCreditsTimerMs = 40;

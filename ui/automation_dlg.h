@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 #include "shared/constants.h"
 #include "ui/panel_paint.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/effect_setup.h"
 #include "host/synth_app.h"
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "res/resource_ids.h"
 #include "shared/editor.h"
 #include "shared/mixer.h"

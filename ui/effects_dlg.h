@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/dialog.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 
 // Per unit the type last taken from its list in this opening, and per slider
 // the parameter before the latest slider message; 65535 = none yet (a caption

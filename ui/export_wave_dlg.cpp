@@ -5,7 +5,7 @@
 #include "data/ui_hooks.h"
 #include "engine/master.h"
 #include "host/synth_app.h"
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "res/resource_ids.h"
 #include "shared/message_box.h"
 #include "shared/mixer.h"

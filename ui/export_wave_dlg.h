@@ -11,7 +11,7 @@
 
 #include "data/song_export.h"
 #include "data/ui_hooks.h"
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 inline constexpr UINT kExportTimerId = 6;
 inline constexpr UINT kExportTimerMs = 500;

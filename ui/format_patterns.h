@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 // The patterns formatter dialog: one radio group of the seven lengths.
 class CPatternsFormatterDlg : public CDialog {

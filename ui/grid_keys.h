@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/afx.h"
+#include "platform/window/afx.h"
 #include "shared/relaxed.h"
 
 class KeyView;

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/afx.h"
-#include "platform/gdi.h"
+#include "platform/window/afx.h"
+#include "platform/window/gdi.h"
 #include "ui/panel_controls.h"
 
 class PanelView;

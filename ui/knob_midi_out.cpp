@@ -12,7 +12,7 @@
 
 #include "host/midi_controllers.h"
 #include "host/midi_state.h"
-#include "platform/midi.h"
+#include "platform/midi/midi.h"
 #include "shared/channel_map.h"
 #include "shared/sound_bank.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 extern int32_t g_selSound;      // 1..99; 0 = none yet
 extern int32_t g_selKnobParam;  // 0..30

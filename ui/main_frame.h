@@ -2,7 +2,7 @@
 // bar and accelerators; it handles closing, activation and keep-on-top.
 #pragma once
 
-#include "platform/framework.h"
+#include "platform/window/framework.h"
 
 inline constexpr UINT ID_OPTIONS_KEEP_ON_TOP = 32813;
 

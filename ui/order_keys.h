@@ -10,7 +10,7 @@
 // pattern undo ring.
 #pragma once
 
-#include "platform/afx.h"
+#include "platform/window/afx.h"
 
 class KeyView;
 

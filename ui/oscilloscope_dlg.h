@@ -20,7 +20,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 #include "ui/panel_paint.h"
 
 inline constexpr UINT kScopeTimerId = 5;

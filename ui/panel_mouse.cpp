@@ -2,7 +2,7 @@
 // ui/knob_drag.h) and then the default handling. A double click is handled as
 // a second press.
 #include "data/synth_doc.h"
-#include "platform/wnd.h"
+#include "platform/window/wnd.h"
 #include "res/resource_ids.h"
 #include "ui/knob_drag.h"
 #include "ui/panel_press.h"

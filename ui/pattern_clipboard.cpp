@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/pattern_store.h"
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "shared/automation.h"
 #include "shared/editor.h"
 #include "shared/message_box.h"

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "platform/afx.h"
+#include "platform/window/afx.h"
 #include "shared/relaxed.h"
 
 class KeyView;

@@ -7,8 +7,8 @@
 
 #include "data/sample_export.h"
 #include "data/wave_file.h"
-#include "platform/clipboard.h"
-#include "platform/services.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/services.h"
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
 #include "shared/file_io.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 class CSampleNameDlg : public CDialog {
 public:

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/dialog.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 
 extern int32_t g_currentSample;       // the selected sample, -1 for none
 extern UINT g_organizerTimer;         // the clipboard poll's timer id

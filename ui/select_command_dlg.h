@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 inline constexpr int kCommandListRows = 18;
 // The rows in list order: rows 0..14 stand for command codes 0..14, rows 15..17

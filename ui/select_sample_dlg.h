@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/dialog.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 
 extern int32_t g_selectedSampleOrSplit;
 extern int32_t g_selectSampleOffsetX;  // pixels to the right of its own place

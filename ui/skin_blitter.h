@@ -3,7 +3,7 @@
 // their skin through it, so that tests can count the copies without a window.
 #pragma once
 
-#include "platform/gdi.h"
+#include "platform/window/gdi.h"
 #include "ui/panel_paint.h"
 
 // The loaded skin bitmap of a skin id (ui/panel_paint.h), null for an unknown id.

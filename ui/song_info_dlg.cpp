@@ -1,6 +1,6 @@
 #include "ui/song_info_dlg.h"
 
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "res/resource_ids.h"
 #include "shared/editor.h"
 #include "shared/song_info.h"

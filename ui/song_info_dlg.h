@@ -20,7 +20,7 @@
 
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 class CSongInfoDlg : public CDialog {
 public:

@@ -8,7 +8,7 @@
 #include "data/instrument_file.h"
 #include "data/sound_bank_ops.h"
 #include "engine/event_queue.h"
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "shared/app_settings.h"
 #include "shared/sound_bank.h"
 #include "shared/transport.h"

@@ -1,6 +1,6 @@
 #include "ui/sound_name_dlg.h"
 
-#include "platform/framework.h"
+#include "platform/window/framework.h"
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
 #include "shared/sound_bank.h"

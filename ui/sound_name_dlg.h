@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 class CDocument;
 

@@ -5,7 +5,7 @@
 
 #include "data/note_names.h"
 #include "host/synth_app.h"
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "res/resource_ids.h"
 #include "shared/constants.h"
 #include "shared/editor.h"

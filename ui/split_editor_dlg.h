@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/dialog.h"
+#include "platform/window/controls.h"
+#include "platform/window/dialog.h"
 
 extern int32_t g_currentSplit;          // the set shown, 0..31
 extern uint8_t g_splitAutoTranspose;    // 1: Auto transpose

@@ -3,7 +3,7 @@
 // without data exchange, the member keeping what the opener set.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 class CStepsPerBeatDlg : public CDialog {
 public:

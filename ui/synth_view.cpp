@@ -4,7 +4,7 @@
 #include "host/audio_device.h"
 #include "host/midi_recording.h"
 #include "host/render_paths.h"
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "data/song_file.h"
 #include "shared/app_settings.h"

@@ -16,8 +16,8 @@
 // over, then serves a deferred redraw of the grid.
 #pragma once
 
-#include "platform/dialog.h"
-#include "platform/framework.h"
+#include "platform/window/dialog.h"
+#include "platform/window/framework.h"
 
 inline constexpr UINT kViewTimerId = 2;
 inline constexpr UINT kViewTimerMs = 40;

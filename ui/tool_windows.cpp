@@ -7,7 +7,7 @@
 
 #include "data/ui_hooks.h"
 #include "host/synth_app.h"
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
 #include "ui/knob_drag.h"

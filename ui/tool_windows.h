@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 #include "shared/app_settings.h"
 #include "ui/automation_dlg.h"
 #include "ui/oscilloscope_dlg.h"

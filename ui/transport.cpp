@@ -2,7 +2,7 @@
 
 #include "host/audio_device.h"
 #include "host/synth_app.h"
-#include "platform/wnd.h"
+#include "platform/window/wnd.h"
 #include "shared/editor.h"
 #include "shared/settings.h"
 #include "shared/transport.h"

@@ -1,6 +1,6 @@
 #include "ui/view_globals.h"
 
-#include "platform/framework.h"
+#include "platform/window/framework.h"
 #include "shared/app_settings.h"
 
 int32_t g_frameWidth = 640;

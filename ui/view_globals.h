@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/gdi.h"
+#include "platform/window/gdi.h"
 #include "shared/relaxed.h"
 
 class CValueTipDlg;

@@ -1,6 +1,6 @@
 #include "ui/view_keys.h"
 
-#include "platform/key_layer.h"
+#include "platform/window/key_layer.h"
 #include "shared/app_settings.h"
 #include "shared/editor.h"
 #include "shared/mixer.h"

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "platform/afx.h"
+#include "platform/window/afx.h"
 
 // What the key routines ask of the view.
 class KeyView {

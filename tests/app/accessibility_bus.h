@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "tests/app/program_fixture.h"
 

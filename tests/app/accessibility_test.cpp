@@ -5,7 +5,7 @@
 // runs, presses Escape and reads the menu again. The program answers every
 // read and prints no warning or critical message of the toolkit.
 
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "shared/constants.h"
 #include "tests/app/accessibility_bus.h"

@@ -10,7 +10,7 @@
 
 #include "data/sample_store.h"
 #include "data/song_file.h"
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "shared/samples.h"
 #include "tests/app/program_fixture.h"

@@ -6,7 +6,7 @@
 
 #include "tests/app/program_fixture.h"
 
-#include "platform/gdi.h"
+#include "platform/window/gdi.h"
 #include "res/resource_ids.h"
 
 #include "tests/app/display_stack.h"  // last: Xlib's macros

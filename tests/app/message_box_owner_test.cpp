@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/midi_mapper_dlg.h"
-#include "platform/dialog.h"
-#include "platform/resources.h"
-#include "platform/wx_bridge.h"
+#include "platform/window/dialog.h"
+#include "platform/window/resources.h"
+#include "platform/window/wx_bridge.h"
 #include "res/resource_ids.h"
 #include "tests/app/program_fixture.h"
 

@@ -16,8 +16,8 @@
 
 #include "data/new_song_dlg.h"
 #include "host/midi_mapper_dlg.h"
-#include "platform/dialog.h"
-#include "platform/wx_bridge.h"
+#include "platform/window/dialog.h"
+#include "platform/window/wx_bridge.h"
 #include "res/resource_ids.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "host/audio_device.h"
 #include "host/synth_app.h"
-#include "platform/gdi.h"
+#include "platform/window/gdi.h"
 #include "shared/app_settings.h"
 #include "shared/mixer.h"
 #include "shared/samples.h"

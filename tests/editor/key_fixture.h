@@ -9,7 +9,7 @@
 
 #include "engine/event_queue.h"
 #include "host/synth_app.h"
-#include "platform/key_layer.h"
+#include "platform/window/key_layer.h"
 #include "shared/app_settings.h"
 #include "shared/events.h"
 #include "shared/mixer.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "shared/automation.h"
 #include "tests/editor/editor_fixture.h"
 #include "ui/pattern_undo.h"

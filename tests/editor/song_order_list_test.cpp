@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "shared/transport.h"
 #include "tests/editor/editor_fixture.h"

@@ -2,7 +2,7 @@
 
 #include "host/audio_device.h"
 #include "host/synth_app.h"
-#include "platform/wnd.h"
+#include "platform/window/wnd.h"
 #include "shared/transport.h"
 #include "tests/editor/editor_fixture.h"
 #include "ui/view_globals.h"

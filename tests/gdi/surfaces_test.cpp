@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/gdi.h"
-#include "platform/resources.h"
-#include "platform/wnd.h"
+#include "platform/window/gdi.h"
+#include "platform/window/resources.h"
+#include "platform/window/wnd.h"
 #include "res/resource_ids.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/access_hooks.h"
+#include "platform/access/access_hooks.h"
 
 namespace {
 

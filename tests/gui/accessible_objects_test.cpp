@@ -18,7 +18,7 @@
 #include "tests/gui/help_viewer.h"
 #include "tests/gui/sample_fixture.h"
 
-#include "platform/wx_bridge.h"
+#include "platform/window/wx_bridge.h"
 #include "res/resource_ids.h"
 
 namespace {

@@ -25,9 +25,9 @@
 
 #include "data/new_song_dlg.h"
 #include "host/midi_mapper_dlg.h"
-#include "platform/controls.h"
-#include "platform/resources.h"
-#include "platform/wx_bridge.h"
+#include "platform/window/controls.h"
+#include "platform/window/resources.h"
+#include "platform/window/wx_bridge.h"
 #include "res/resource_ids.h"
 #include "shared/channel_map.h"
 #include "shared/mixer.h"

@@ -17,7 +17,7 @@
 
 #include "host/midi_mapper_dlg.h"
 #include "host/preferences_dlg.h"
-#include "platform/wx_bridge.h"
+#include "platform/window/wx_bridge.h"
 #include "res/resource_ids.h"
 #include "shared/constants.h"
 

@@ -5,7 +5,7 @@
 #include <wx/dcscreen.h>
 #include <wx/font.h>
 
-#include "platform/dialog_layout.h"
+#include "platform/window/dialog_layout.h"
 
 namespace {
 

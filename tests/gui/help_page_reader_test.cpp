@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/help_page_reader.h"
+#include "platform/access/help_page_reader.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/help_viewer.h"
 
-#include "platform/dialog_layout.h"
+#include "platform/window/dialog_layout.h"
 #include "res/resource_ids.h"
 
 namespace {

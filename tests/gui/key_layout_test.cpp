@@ -11,7 +11,7 @@
 #include "tests/gui/gui_fixture.h"
 
 #include "engine/event_queue.h"
-#include "platform/key_layer.h"
+#include "platform/window/key_layer.h"
 #include "shared/events.h"
 #include "shared/mixer.h"
 #include "ui/pattern_clipboard.h"

@@ -7,7 +7,7 @@
 #include "tests/gui/gui_fixture.h"
 
 #include "host/preferences_dlg.h"
-#include "platform/test_audio_backend.h"
+#include "platform/audio/test_audio_backend.h"
 #include "res/resource_ids.h"
 
 namespace {

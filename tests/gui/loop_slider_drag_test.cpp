@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/wx_bridge.h"
+#include "platform/window/wx_bridge.h"
 #include "tests/eventually.h"
 #include "tests/gui/real_input.h"
 #include "tests/gui/sample_fixture.h"

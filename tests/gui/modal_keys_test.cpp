@@ -17,7 +17,7 @@
 #include "tests/gui/native_windows.h"
 #include "tests/gui/real_input.h"
 
-#include "platform/wx_bridge.h"
+#include "platform/window/wx_bridge.h"
 #include "res/resource_ids.h"
 #include "shared/song_info.h"
 #include "ui/select_command_dlg.h"

@@ -10,7 +10,7 @@
 
 #include "tests/gui/gui_fixture.h"
 
-#include "platform/wx_bridge.h"
+#include "platform/window/wx_bridge.h"
 
 #include "res/resource_ids.h"
 #include "shared/sound_bank.h"

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dialog.h"
-#include "platform/framework.h"
-#include "platform/wx_bridge.h"
+#include "platform/window/dialog.h"
+#include "platform/window/framework.h"
+#include "platform/window/wx_bridge.h"
 
 // Shows a dialog that a script holds and gives it the keyboard.
 inline void ShowForInput(CDialog& d) {

@@ -19,8 +19,8 @@
 #include "tests/gui/native_windows.h"
 #include "tests/xvfb_screen.h"
 
-#include "platform/resources.h"
-#include "platform/wx_bridge.h"
+#include "platform/window/resources.h"
+#include "platform/window/wx_bridge.h"
 #include "res/resource_ids.h"
 #include "ui/select_command_dlg.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "tests/gui/sample_fixture.h"
-#include "platform/wx_bridge.h"
+#include "platform/window/wx_bridge.h"
 #include "ui/select_sample_dlg.h"
 
 namespace {

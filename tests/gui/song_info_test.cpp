@@ -10,7 +10,7 @@
 #include "shared/app_settings.h"
 #include "shared/editor.h"
 #include "ui/panel_state.h"
-#include "platform/wx_bridge.h"
+#include "platform/window/wx_bridge.h"
 #include "ui/song_info_dlg.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "tests/gui/real_input.h"
 
 #include "engine/sequencing.h"
-#include "platform/wx_bridge.h"
+#include "platform/window/wx_bridge.h"
 #include "res/resource_ids.h"
 #include "shared/mixer.h"
 #include "shared/sound_bank.h"

@@ -15,7 +15,7 @@
 #include "host/midi_controllers.h"
 #include "host/midi_controllers_dlg.h"
 #include "host/midi_mapper_dlg.h"
-#include "platform/wx_bridge.h"
+#include "platform/window/wx_bridge.h"
 #include "shared/channel_map.h"
 #include "ui/select_sample_dlg.h"
 #include "ui/split_editor_dlg.h"

@@ -13,7 +13,7 @@
 #include "tests/gui/native_windows.h"
 #include "tests/xvfb_screen.h"
 
-#include "platform/wx_bridge.h"
+#include "platform/window/wx_bridge.h"
 
 #include "data/new_song_dlg.h"
 #include "data/song_file.h"

@@ -20,7 +20,7 @@
 
 #include "data/synth_doc.h"
 #include "data/wave_file.h"
-#include "platform/resources.h"
+#include "platform/window/resources.h"
 #include "res/resource_ids.h"
 #include "tests/data/file_fixture.h"
 #include "tests/help/help_page.h"

@@ -9,7 +9,7 @@
 
 #include "data/byte_order.h"
 #include "host/capture.h"
-#include "platform/services.h"
+#include "platform/window/services.h"
 #include "shared/app_settings.h"
 #include "tests/faulty_file.h"
 #include "tests/host/host_fixture.h"

@@ -16,7 +16,7 @@
 #include "host/audio_device.h"
 #include "host/render_paths.h"
 #include "shared/message_box.h"
-#include "platform/test_audio_backend.h"
+#include "platform/audio/test_audio_backend.h"
 #include "shared/render_call.h"
 #include "shared/app_settings.h"
 #include "shared/settings.h"

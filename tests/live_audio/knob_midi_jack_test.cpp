@@ -11,7 +11,7 @@
 
 #include "host/midi_controllers.h"
 #include "host/midi_ports.h"
-#include "platform/midi.h"
+#include "platform/midi/midi.h"
 #include "shared/channel_map.h"
 #include "tests/controls/panel_fixture.h"
 #include "tests/live_audio/midi_peer.h"

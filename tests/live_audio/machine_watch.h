@@ -82,7 +82,7 @@ inline cpu_set_t ProcessCpus() {
     return cpus;
 }
 
-// The audio threads' real-time priority (platform/threads.cpp raises them
+// The audio threads' real-time priority (platform/system/threads.cpp raises them
 // there), and the watchers' above it.
 inline int AudioPriority() { return sched_get_priority_max(SCHED_RR) - 10; }
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/client_names.h"
-#include "platform/midi.h"
+#include "platform/system/client_names.h"
+#include "platform/midi/midi.h"
 #include "tests/eventually.h"
 #include "tests/live_audio/midi_peer.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/direct_sound.h"
-#include "platform/test_audio_backend.h"
+#include "platform/audio/direct_sound.h"
+#include "platform/audio/test_audio_backend.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The key layer: virtual-key codes by layout, the key state, auto-repeat repair.
-#include "platform/key_layer.h"
+#include "platform/window/key_layer.h"
 
 #include <gtest/gtest.h>
 

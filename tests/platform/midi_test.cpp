@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/midi.h"
-#include "platform/test_midi_backend.h"
+#include "platform/midi/midi.h"
+#include "platform/midi/test_midi_backend.h"
 #include "shared/clock.h"
 
 namespace {

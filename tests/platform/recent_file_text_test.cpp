@@ -3,7 +3,7 @@
 // name kept whole, and an '&' of a name shown rather than taken as a key mark.
 #include <gtest/gtest.h>
 
-#include "platform/framework.h"
+#include "platform/window/framework.h"
 
 namespace {
 

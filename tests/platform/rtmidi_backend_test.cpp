@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/client_names.h"
-#include "platform/midi.h"
+#include "platform/system/client_names.h"
+#include "platform/midi/midi.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/template_layout.h"
+#include "platform/window/template_layout.h"
 
 namespace {
 

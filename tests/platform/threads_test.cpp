@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/threads.h"
+#include "platform/system/threads.h"
 #include "tests/eventually.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/test_audio_backend.h"
-#include "platform/wave_out.h"
+#include "platform/audio/test_audio_backend.h"
+#include "platform/audio/wave_out.h"
 
 namespace {
 
