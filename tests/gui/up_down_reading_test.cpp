@@ -4,7 +4,8 @@
 // step more at each end) and the number the user reads, its field's or its
 // label's (the split editor's "Split #1" for position 0), also after a step,
 // after a number typed into the field, and after a client set the value,
-// which steps the up-down there as the user's steps do.
+// which steps the up-down there as the user's steps do. The split editor's
+// up-down is named by its label, and a client hears its name change.
 #include <gtk/gtk.h>
 
 #include <string>
@@ -154,6 +155,35 @@ TEST_F(UpDownReadingTest, TheValueFollowsTheFieldAndAClientsValueStepsThere) {
         d.PressEscape();
     });
     EXPECT_EQ(g_currentSplit, 4);
+}
+
+// The split editor's up-down is named by the label before it, as the label
+// reads, and labelled by it; once a client has read the name, a step that
+// changes the label is heard as a change of the up-down's name.
+TEST_F(UpDownReadingTest, TheSplitUpDownIsNamedByItsLabelAndItsNewNameIsHeard) {
+    Run<CSplitEditorDlg>([](CDialog& d) {
+        GtkWidget* label = GTK_WIDGET(ToolkitOf(d.GetDlgItem(IDC_SPLIT_LABEL))->GetHandle());
+        AtkObject* a = gtk_widget_get_accessible(GTK_WIDGET(ToolkitOf(d.GetDlgItem(IDC_SPLIT_SPIN))->GetHandle()));
+        EXPECT_STREQ(atk_object_get_name(a), "Split #1");
+        AtkRelationSet* relations = atk_object_ref_relation_set(a);
+        AtkRelation* by =
+            relations ? atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY) : nullptr;
+        GPtrArray* targets = by ? atk_relation_get_target(by) : nullptr;
+        bool byLabel = false;
+        for (guint t = 0; targets && t < targets->len; ++t)
+            byLabel = byLabel || g_ptr_array_index(targets, t) == gtk_widget_get_accessible(label);
+        EXPECT_TRUE(byLabel) << "labelled by its label";
+        if (relations) g_object_unref(relations);
+        int heard = 0;
+        auto hear = +[](GObject*, GParamSpec*, gpointer n) { ++*static_cast<int*>(n); };
+        const gulong id = g_signal_connect(a, "notify::accessible-name", G_CALLBACK(hear), &heard);
+        atk_value_set_value(ATK_VALUE(a), 3);
+        EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_LABEL), "Split #3");
+        EXPECT_STREQ(atk_object_get_name(a), "Split #3");
+        EXPECT_GT(heard, 0) << "the new name was not heard";
+        g_signal_handler_disconnect(a, id);
+        d.PressEscape();
+    });
 }
 
 // The split editor's transpose slider reads the transpose its label shows
