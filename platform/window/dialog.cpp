@@ -217,6 +217,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
                         placed = true;
                     }
                 }
+                KeepTypingOutOfUpDown(s, dlgImpl_->buddyOf.count(c.id) ? previous : nullptr);
                 const int id = c.id;
                 // An assistive client reads the dialog's range and the number
                 // shown, and a value it sets is a step by the difference.

@@ -9,6 +9,8 @@
 #include <wx/listbox.h>
 #include <wx/spinbutt.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -24,6 +26,38 @@ void ShowSpin(wxSpinButton* s, const CDialog::DialogImpl::Spin& st, std::optiona
     s->SetRange(int(std::max<int64_t>(lo - 1, INT_MIN)), int(std::min<int64_t>(hi + 1, INT_MAX)));
     s->SetValue(shown ? st.Clamp(*shown) : st.pos);
     SetUpDownRange(static_cast<GtkWidget*>(s->GetHandle()), st.lower, st.upper, st.readOffset);
+}
+
+namespace {
+
+// The up-down's value, asked of the text of its hidden entry: the value it
+// has, whatever was typed there.
+gint KeepValue(GtkSpinButton* spin, gdouble* value, gpointer) {
+    *value = gtk_spin_button_get_value(spin);
+    return TRUE;
+}
+
+// Wherever the toolkit would give the up-down the keyboard (a click on an
+// arrow, a wheel turn over them), its field takes it instead, with its text
+// and caret as they are, and the up-down's hidden entry never does.
+void GiveFieldTheKeyboard(GtkWidget* spin, gpointer field) {
+    GtkWidget* entry = GTK_WIDGET(field);
+    if (gtk_widget_is_sensitive(entry) && !gtk_widget_has_focus(entry))
+        gtk_entry_grab_focus_without_selecting(GTK_ENTRY(entry));
+    g_signal_stop_emission_by_name(spin, "grab-focus");
+}
+
+}  // namespace
+
+void KeepTypingOutOfUpDown(wxSpinButton* s, wxWindow* field) {
+    auto* spin = static_cast<GtkWidget*>(s->GetHandle());
+    // After every other handler: the signal answers what the last one did.
+    g_signal_connect_after(spin, "input", G_CALLBACK(KeepValue), nullptr);
+    auto* entry = static_cast<GtkWidget*>(field ? field->GetHandle() : nullptr);
+    if (!entry || !GTK_IS_ENTRY(entry) || GTK_IS_SPIN_BUTTON(entry)) return;
+    gtk_widget_set_can_focus(spin, FALSE);
+    // Held by the field: the connection goes with it.
+    g_signal_connect_object(spin, "grab-focus", G_CALLBACK(GiveFieldTheKeyboard), entry, GConnectFlags(0));
 }
 
 // The dialog owns the toolkit control; the wrapper only lets go of it.

@@ -52,6 +52,18 @@ struct CDialog::DialogImpl {
 // as the up-down's value, with the dialog's range (platform/access/access_up_down.h).
 void ShowSpin(wxSpinButton* s, const CDialog::DialogImpl::Spin& st, std::optional<int> shown = std::nullopt);
 
+// The toolkit's up-down is an entry too, hidden in the dialog, and takes the
+// keyboard when its arrows are clicked: what the user then types goes into
+// that hidden entry, and when the up-down loses the keyboard (Tab, a click
+// elsewhere) it reads that text as its new value, which reaches the dialog as
+// one more step. Here the up-down never reads a value from that text; and an
+// up-down beside its field (a text field) never takes the keyboard: its field
+// takes it wherever the toolkit would give it to the up-down, and Tab passes
+// the up-down by, so that a number typed after a click on an arrow goes into
+// the field. An up-down without a field (null) still takes the keyboard, for
+// its arrow keys.
+void KeepTypingOutOfUpDown(wxSpinButton* s, wxWindow* field);
+
 // The integer a field's text holds, as the dialog manager reads it: white
 // space around it, an optional sign, decimal digits, and no more than an int
 // holds; false for any other text.

@@ -1,9 +1,11 @@
 // The real program's up-down arrows under a real mouse: in File > New a click
 // on the tempo's up arrow gives the song the tempo one above, and up then down
-// the tempo it had, as typing them does; in the MIDI mapper a click up and one
-// down show in the voice total and back; afterwards each dialog closes on
-// Escape at once. (A click that made the arrows step each other for ever
-// left the program spinning, deaf to Escape.)
+// the tempo it had, as typing them does, and a tempo typed over the field
+// after a click on an arrow is the song's (the click left the keyboard in the
+// field); in the MIDI mapper a click up and one down show in the voice total
+// and back; afterwards each dialog closes on Escape at once. (A click that
+// made the arrows step each other for ever left the program spinning, deaf to
+// Escape.)
 //
 // And as an assistive client reads them (tests/app/accessible_up_downs.py,
 // the bridge on a private bus): each up-down reports the range its field
@@ -104,11 +106,11 @@ protected:
 
 }  // namespace
 
-TEST_F(UpDownTest, TheTempoArrowsStepItOnceAClickAndTheDialogStillAnswers) {
+TEST_F(UpDownTest, TheTempoArrowsStepItOnceAClickKeepTheKeyboardInTheFieldAndTheDialogStillAnswers) {
     ASSERT_NE(std::getenv("MC_XVFB_FBDIR"), nullptr) << "run through scripts/xvfb-test.sh";
-    const std::vector<Box> parts = ControlBoxes<CNewSongDlg>({IDC_NEW_TEMPO, IDC_NEW_TEMPO_SPIN});
-    ASSERT_EQ(parts.size(), 2u);
-    const Box field = parts[0], spin = parts[1];
+    const std::vector<Box> parts = ControlBoxes<CNewSongDlg>({IDC_NEW_TEMPO, IDC_NEW_TEMPO_SPIN, IDC_NEW_LENGTH_64});
+    ASSERT_EQ(parts.size(), 3u);
+    const Box field = parts[0], spin = parts[1], length64 = parts[2];
     const std::string main = StartProgram();
     ASSERT_FALSE(main.empty());
     const std::string caption = "^MorvelCanopy I - New song$";
@@ -140,6 +142,31 @@ TEST_F(UpDownTest, TheTempoArrowsStepItOnceAClickAndTheDialogStillAnswers) {
               }),
               at120)
         << "up, down: not 120";
+
+    // A tempo typed over the field after a click on an arrow (the keys through
+    // the main window, which has the keyboard) is the song's, whether Tab, a
+    // click on another control or Enter ends the typing.
+    const std::vector<uint32_t> at150 = typed("150");
+    const struct {
+        const char* name;
+        std::function<void(const Box& dialog)> end;
+    } endings[] = {
+        {"Tab", [](const Box&) { Shell("xdotool key --delay 30 Tab"); }},
+        {"a click on \"64 steps\"",
+         [&](const Box& d) {
+             Click(std::to_string(d.x + length64.x + length64.w / 2) + " " +
+                   std::to_string(d.y + length64.y + length64.h / 2));
+         }},
+        {"Enter", [](const Box&) {}},
+    };
+    for (const auto& e : endings)
+        EXPECT_EQ(newSong([&](const Box& d) {
+                      Click(ArrowPoint(d, spin, true));
+                      Shell("xdotool key --delay 30 ctrl+a type --delay 30 150");
+                      e.end(d);
+                  }),
+                  at150)
+            << "up, then 150 typed over the field and " << e.name << ": not 150";
 
     // Clicked, and closed by Escape at once.
     const std::string dialog = Open(main, "ctrl+n", caption);

@@ -1,7 +1,9 @@
 // The split editor run through scripts: the key rows of a set, Add in Auto and
-// manual mode, Remove, the keys it never shows, the set spin and its bounds,
-// the state kept between openings, and the organizer opened from it.
+// manual mode, Remove, the keys it never shows, the set spin and its bounds
+// (also under real clicks and keys, which typing into it leaves alone), the
+// state kept between openings, and the organizer opened from it.
 #include "tests/gui/sample_fixture.h"
+#include "tests/gui/real_input.h"
 #include "ui/split_editor_dlg.h"
 
 namespace {
@@ -123,6 +125,29 @@ TEST_F(SplitEditorTest, RemoveClearsTheSelectedKeysAndNoOtherKey) {
         EXPECT_EQ(g_splitSample[Entry(0, key)], shown ? 255 : 1) << key;
         EXPECT_EQ(g_splitTranspose[Entry(0, key)], shown ? 0 : -3) << key;
     }
+}
+
+// The set's up-down has no field: it keeps the keyboard after a click on an
+// arrow, for its arrow keys. Digits typed into it while it has the keyboard
+// are no number of its own (the toolkit's up-down hides an entry that would
+// read them as its value once it loses the keyboard, a step more): only the
+// arrows and the arrow keys step it.
+TEST_F(SplitEditorTest, TheSpinStepsByArrowsAndKeysAndTakesNoTyping) {
+    const struct {
+        const char* input;  // a click on the up arrow (u), else keys as xdotool names them
+        const char* shows;
+    } steps[] = {{"u", "Split #2"}, {"9", "Split #2"}, {"Tab", "Split #2"}, {"u", "Split #3"},
+                 {"Up", "Split #4"}, {"1 5", "Split #4"}, {"Tab", "Split #4"}};
+    Run([&](CSplitEditorDlg& d) {
+        ShowForInput(d);
+        int n = 0;
+        for (const auto& step : steps) {
+            if (std::string(step.input) == "u") ClickArrow(d, IDC_SPLIT_SPIN, true);
+            else Keys(step.input);
+            EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_LABEL), step.shows) << "after input " << ++n << ", " << step.input;
+        }
+        d.PressEscape();
+    });
 }
 
 TEST_F(SplitEditorTest, TheSpinChangesTheSetWithinItsBounds) {
