@@ -224,17 +224,21 @@ TEST_F(RenderSongTest, EachFailureIsOneLineNamingTheFileAndTheReason) {
 TEST_F(RenderSongTest, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     ShortSong(120);
     const std::string song = WriteTempFile("song.mcs", SaveSongBytes());
-    const std::string shut = TempPath("shut");
-    std::filesystem::create_directories(shut);
-    const std::string take = shut + "/take.wav";
+    struct Folder {
+        ~Folder() {
+            ::chmod(path.c_str(), 0755);
+            std::filesystem::remove_all(path);
+        }
+        std::string path;
+    } shut{TempPath("shut")};
+    std::filesystem::create_directories(shut.path);
+    const std::string take = shut.path + "/take.wav";
     std::ofstream(take, std::ios::binary) << "an older take";
-    ::chmod(shut.c_str(), 0555);
+    ::chmod(shut.path.c_str(), 0555);
     EXPECT_EQ(RunTool(song + " " + take, true), 0) << stderrText;
     const Bytes file = ReadFileBytes(take);
     ASSERT_GT(file.size(), 44u) << "no song written over the older take";
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
-    ::chmod(shut.c_str(), 0755);
-    std::filesystem::remove_all(shut);
 }
 
 }  // namespace
