@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <iterator>
-#include <memory>
 
 #include "data/byte_order.h"
 #include "data/wave_file.h"
@@ -13,6 +11,7 @@
 #include "engine/stages.h"
 #include "shared/editor.h"
 #include "shared/file_io.h"
+#include "shared/file_replacement.h"
 #include "shared/message_box.h"
 #include "shared/render_call.h"
 #include "shared/settings.h"
@@ -90,16 +89,8 @@ public:
         }
     }
 
-    std::unique_ptr<CFile> file;
+    CFile* file = nullptr;
 };
-
-// Removes what an export that did not finish made at path: only a plain file
-// (a device, a pipe or a link named as the target stays where it is).
-void RemoveUnfinishedFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::regular)
-        std::filesystem::remove(path, ec);
-}
 
 }  // namespace
 
@@ -179,25 +170,26 @@ ExportResult ExportSong(const std::string& path, ExportProgress* progress, uint3
     g_engineReset = kResetStart;
     g_polyphony = static_cast<uint32_t>(std::size(g_polyphonyVoices) - 1);
 
+    // The file takes the path's place once complete: a failed export leaves
+    // the path as it was.
+    FileReplacement target;
     ExportFile out;
     CFileException openError;
-    out.file = CreateWriteFile(path, &openError);
-    if (!out.file) {
+    if (!target.Open(path, &openError)) {
         StopTransport();
         progress->FileFailed(openError);
         progress->BeforeMessage();
         ShowFileError(openError);
         return ExportResult::kFileError;
     }
+    out.file = target.File();
     try {
         const auto header = StereoWaveHeader(0);
         std::array<uint8_t, kWaveHeaderBytes> zeroSizes = header;
         PutU32(zeroSizes.data() + 4, 0);
         out.Write(zeroSizes.data(), kWaveHeaderBytes);
     } catch (const CFileException& e) {
-        // Not even the header: nothing worth keeping.
-        out.file->Abort();
-        RemoveUnfinishedFile(path);
+        target.Discard();
         StopTransport();
         progress->FileFailed(e);
         progress->BeforeMessage();
@@ -223,8 +215,7 @@ ExportResult ExportSong(const std::string& path, ExportProgress* progress, uint3
             // A song whose end lies behind a jump back never stops: end it here,
             // and leave no cut-off song behind.
             StopTransport();
-            out.file->Abort();
-            RemoveUnfinishedFile(path);
+            target.Discard();
             if (!songsOwnBound) return ExportResult::kCapReached;
             progress->BeforeMessage();
             AfxMessageBox(kInfiniteLoop, MB_OK | MB_ICONSTOP);
@@ -260,9 +251,9 @@ ExportResult ExportSong(const std::string& path, ExportProgress* progress, uint3
         const uint32_t dataBytes = g_exportKilobytes * 1024;
         out.PatchWord(4, dataBytes + 36);
         out.PatchWord(40, dataBytes);
-        out.file->Close();
+        target.Commit();
     } catch (const CFileException& e) {
-        out.file->Abort();
+        target.Discard();
         StopTransport();
         progress->FileFailed(e);
         progress->BeforeMessage();

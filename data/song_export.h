@@ -83,9 +83,9 @@ enum class ExportResult {
     kDone,        // the file is complete
     kFileError,   // the file could not be created or written (message shown)
     kEndless,     // the song did not end within the longest song without a loop:
-                  // the infinite-loop message shown, no file left
+                  // the infinite-loop message shown, path as it was
     kCapReached,  // the song did not end within the caller's maxSongBlocks:
-                  // nothing shown, no file left
+                  // nothing shown, path as it was
 };
 
 // Renders the song into a new file at path: stop request, effect memory cleared,
@@ -97,11 +97,12 @@ enum class ExportResult {
 // quiet block, one block faded by the master mute, and the header sizes. File
 // errors are shown by cause ("Export failed. Disk full!", "Export failed. Access
 // Denied!", "Export failed. Disk error!"); every failure leaves the transport
-// stopped (stop request, play flag clear). A song that does not end, or a file
-// whose header could not be written, leaves no file behind; a file that failed
-// while its blocks were written is kept as far as it was written. The file is
-// made through the write seam of shared/file_io.h. Leaves g_polyphony at 32
-// voices: the caller restores it.
+// stopped (stop request, play flag clear). The file is written beside path and
+// takes its place only once complete (shared/file_replacement.h, through the
+// write seam of shared/file_io.h): every failure leaves path as it was, an
+// existing file untouched and no new file or temporary (a device or pipe named
+// as path is written in place). Leaves g_polyphony at 32 voices: the caller
+// restores it.
 inline constexpr uint32_t kSongBlocksOfTheSong = 0;  // maxSongBlocks: LongestSongBlocks()
 ExportResult ExportSong(const std::string& path, ExportProgress* progress = nullptr,
                         uint32_t maxSongBlocks = kSongBlocksOfTheSong);

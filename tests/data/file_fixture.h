@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +134,20 @@ inline std::string WriteTempFile(const std::string& name, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  static_cast<std::streamsize>(bytes.size()));
     return path;
+}
+
+// The names in a file's folder that hold its name but are not its own: the
+// temporaries named after it.
+inline std::set<std::string> NamedAfter(const std::string& path) {
+    std::set<std::string> names;
+    const std::filesystem::path file(path);
+    const std::string own = file.filename().string();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != own && name.find(own) != std::string::npos) names.insert(name);
+    }
+    return names;
 }
 
 inline Bytes ReadFileBytes(const std::string& path) {

@@ -251,9 +251,9 @@ TEST_F(SongExportTest, WhatTheLiveSessionLeftForItsDeviceStaysOutOfTheFile) {
 }
 
 // A caller's own bound (the command-line renderer's) cut off a song that may
-// well end later: the caller says so, not the export; no cut-off file stays,
-// not even one that was there before.
-TEST_F(SongExportTest, ASongThatNeverEndsStopsAtTheCallersBoundAndLeavesNoFile) {
+// well end later: the caller says so, not the export; no cut-off file stays:
+// the file that was there before is left as it was.
+TEST_F(SongExportTest, ASongThatNeverEndsStopsAtTheCallersBoundAndLeavesTheFileThereAsItWas) {
     ShortSong();
     g_songOrder[1] = kOrderJump;  // back to 0 ...
     g_songOrderJump[1] = 0;
@@ -266,59 +266,61 @@ TEST_F(SongExportTest, ASongThatNeverEndsStopsAtTheCallersBoundAndLeavesNoFile) 
     EXPECT_EQ(g_engineReset, kResetStop);
     EXPECT_EQ(g_playFlag, 0u);
     EXPECT_EQ(g_exportKilobytes, 30 * 32u) << "30 song blocks rendered before giving up";
-    EXPECT_FALSE(std::filesystem::exists(path)) << "the cut-off song was left behind";
+    EXPECT_EQ(ReadFileBytes(path), Bytes(100, 7)) << "the file there before was not left as it was";
+    EXPECT_EQ(NamedAfter(path), std::set<std::string>{}) << "a temporary was left beside the file";
     EXPECT_EQ(kMaxSongExportBlocks, 131006u);  // 4 GB of 32 KB blocks, less the tail and last block
 }
 
 TEST_F(SongExportTest, EveryFileFailureIsReportedByCauseAndLeavesTheTransportStopped) {
     // ShortSong writes the header (write 1), 13 blocks (writes 2 to 14) and the
-    // two size fields (15, 16). A file that failed while its blocks were
-    // written stays as far as it was written; one without even its header
-    // goes (-1: no file).
-    constexpr int64_t kNoFile = -1;
-    constexpr int64_t kAllBlocks = 44 + 13 * 32768;
+    // two size fields (15, 16). Whichever fails, the path is left as it was:
+    // no file where there was none, the file that was there untouched (one the
+    // user chose to write over), and no temporary beside it.
     const struct {
         const char* what;
         int createCause, failWrite, failSeek;
         bool failClose;
         int cause;
         const char* message;
-        int64_t kept;
     } cases[] = {
-        {"create", CFileException::accessDenied, 0, 0, false, CFileException::none, "Export failed. Access Denied!",
-         kNoFile},
-        {"header", CFileException::none, 1, 0, false, CFileException::diskFull, "Export failed. Disk full!", kNoFile},
-        {"middle block", CFileException::none, 6, 0, false, CFileException::generic, "Export failed. Disk error!",
-         44 + 4 * 32768},
-        {"size field", CFileException::none, 16, 0, false, CFileException::diskFull, "Export failed. Disk full!",
-         kAllBlocks},
+        {"create", CFileException::accessDenied, 0, 0, false, CFileException::none, "Export failed. Access Denied!"},
+        {"header", CFileException::none, 1, 0, false, CFileException::diskFull, "Export failed. Disk full!"},
+        {"middle block", CFileException::none, 6, 0, false, CFileException::generic, "Export failed. Disk error!"},
+        {"size field", CFileException::none, 16, 0, false, CFileException::diskFull, "Export failed. Disk full!"},
         {"seek to a size field", CFileException::none, 0, 1, false, CFileException::accessDenied,
-         "Export failed. Access Denied!", kAllBlocks},
-        {"close", CFileException::none, 0, 0, true, CFileException::diskFull, "Export failed. Disk full!", kAllBlocks},
+         "Export failed. Access Denied!"},
+        {"close", CFileException::none, 0, 0, true, CFileException::diskFull, "Export failed. Disk full!"},
     };
     const std::string path = TempPath("failed.wav");
+    const Bytes older(100, 7);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ResetEngine();
-        ShortSong();
-        std::filesystem::remove(path);
-        FaultyFiles files;
-        files.faults.createCause = c.createCause;
-        files.faults.failWrite = c.failWrite;
-        files.faults.failSeek = c.failSeek;
-        files.faults.failClose = c.failClose;
-        files.faults.cause = c.cause;
-        boxes.clear();
-        g_playFlag = 1;
-        EXPECT_EQ(ExportSong(path), ExportResult::kFileError);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, c.message);
-        EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONSTOP);
-        EXPECT_EQ(g_engineReset, kResetStop) << "no start request or running song left behind";
-        EXPECT_EQ(g_playFlag, 0u);
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
-        EXPECT_EQ(ec ? kNoFile : int64_t(size), c.kept) << "the file left behind";
+        for (const bool fileBefore : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (fileBefore ? ", onto a file" : ""));
+            ResetEngine();
+            ShortSong();
+            std::filesystem::remove(path);
+            if (fileBefore) WriteTempFile("failed.wav", older);
+            FaultyFiles files;
+            files.faults.createCause = c.createCause;
+            files.faults.failWrite = c.failWrite;
+            files.faults.failSeek = c.failSeek;
+            files.faults.failClose = c.failClose;
+            files.faults.cause = c.cause;
+            boxes.clear();
+            g_playFlag = 1;
+            EXPECT_EQ(ExportSong(path), ExportResult::kFileError);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.message);
+            EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONSTOP);
+            EXPECT_EQ(g_engineReset, kResetStop) << "no start request or running song left behind";
+            EXPECT_EQ(g_playFlag, 0u);
+            if (fileBefore) {
+                EXPECT_EQ(ReadFileBytes(path), older) << "the file there before was not left as it was";
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(path)) << "a file was left where there was none";
+            }
+            EXPECT_EQ(NamedAfter(path), std::set<std::string>{}) << "a temporary was left beside the file";
+        }
     }
 }
 

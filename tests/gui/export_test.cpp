@@ -229,7 +229,10 @@ TEST_F(ExportTest, TheDeviceStaysClosedWhenItIsFreedWhileStopped) {
     EXPECT_TRUE(std::filesystem::exists(Path("short.wav")));
 }
 
+// The user chose to write over a file of that name: whatever fails, the file
+// is left as it was, with no temporary beside it.
 TEST_F(ExportTest, AFileFailureIsToldAndTheProgramIsBackAsBefore) {
+    const std::vector<uint8_t> older = {'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 't', 'a', 'k', 'e'};
     const struct {
         const char* what;
         int createCause, failWrite;
@@ -251,6 +254,8 @@ TEST_F(ExportTest, AFileFailureIsToldAndTheProgramIsBackAsBefore) {
         files.faults.failWrite = c.failWrite;
         files.faults.failClose = c.failClose;
         files.faults.cause = c.cause;
+        std::ofstream(Path("failed.wav"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(older.data()), static_cast<std::streamsize>(older.size()));
         g_polyphony = 3;
         boxes.clear();
         trace.clear();
@@ -273,6 +278,12 @@ TEST_F(ExportTest, AFileFailureIsToldAndTheProgramIsBackAsBefore) {
         EXPECT_EQ(g_polyphony, 3u);
         EXPECT_EQ(cursor.begins, cursor.ends);
         EXPECT_EQ(g_exporting, 0u);
+        EXPECT_EQ(ReadBytes(Path("failed.wav")), older) << "the file written over was not left as it was";
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "failed.wav" || name.find("failed.wav") == std::string::npos)
+                << "a temporary was left beside the file: " << name;
+        }
     }
 }
 

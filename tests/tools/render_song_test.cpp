@@ -1,10 +1,12 @@
 // The command-line renderer: a song file in, a WAV file out whose length follows
 // the song's tempo and rows; each failure exit status 1, one line naming the
-// file and the reason, and no file left.
+// file and the reason, and the output as it was (a file there before
+// untouched, none made, no temporary left beside it).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,13 +35,15 @@ protected:
 
     // Runs the tool with these arguments; keeps what it printed. Confined, it
     // runs without the power to pass over file permissions, which the
-    // superuser otherwise has (a test machine runs as root).
-    int RunTool(const std::string& args, bool confined = false) {
+    // superuser otherwise has (a test machine runs as root). Size-limited, it
+    // may make no file larger than 8 KB: a write past that fails.
+    int RunTool(const std::string& args, bool confined = false, bool sizeLimited = false) {
         const std::string out = TempPath("tool.out"), errors = TempPath("tool.err");
+        const std::string limit = sizeLimited ? "ulimit -f 16; trap '' XFSZ; " : "";
         const std::string prefix =
             confined && ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search " : "";
         const int status = std::system(
-            (prefix + MC_TOOLS_DIR + "/render_song " + args + " >" + out + " 2>" + errors).c_str());
+            (limit + prefix + MC_TOOLS_DIR + "/render_song " + args + " >" + out + " 2>" + errors).c_str());
         const Bytes said = ReadFileBytes(out), err = ReadFileBytes(errors);
         stdoutText.assign(said.begin(), said.end());
         stderrText.assign(err.begin(), err.end());
@@ -79,9 +83,9 @@ TEST_F(RenderSongTest, WaveLengthFollowsTheSongsTempo) {
 
 // --max-blocks N gives up on a song not ended after N blocks, whether it would
 // end later or never: exit 1, a message that names the bound (not the
-// infinite loop, which the song need not have), and no cut-off file, not even
-// one that was there before.
-TEST_F(RenderSongTest, ASongNotEndedAtTheBlockBoundLeavesNoFile) {
+// infinite loop, which the song need not have), and no cut-off file: the file
+// that was there before stays as it was.
+TEST_F(RenderSongTest, ASongNotEndedAtTheBlockBoundLeavesTheFileThereAsItWas) {
     const std::string shipped = std::string(MC_SOURCE_DIR) + "/songs/_default_.mcs";
     const struct {
         const char* what;
@@ -117,7 +121,8 @@ TEST_F(RenderSongTest, ASongNotEndedAtTheBlockBoundLeavesNoFile) {
         const std::string song = c.song.empty() ? TempPath(std::string(c.what) + ".mcs") : c.song;
         EXPECT_EQ(stderrText, "render_song: " + song + ": the song " + c.says + " (--max-blocks " + c.bound +
                                   "); no file written\n");
-        EXPECT_FALSE(std::filesystem::exists(wave)) << "a cut-off song was left in " << wave;
+        EXPECT_EQ(ReadFileBytes(wave), Bytes(100, 7)) << "the file there before was not left as it was: " << wave;
+        EXPECT_EQ(NamedAfter(wave), std::set<std::string>{}) << "a temporary was left beside " << wave;
     }
 
     // Without the bound the shipped song renders whole.
@@ -127,7 +132,8 @@ TEST_F(RenderSongTest, ASongNotEndedAtTheBlockBoundLeavesNoFile) {
 
 // Every failure: exit status 1, nothing on stdout, one line on stderr,
 // "render_song: FILE: reason", naming the file at fault (none of the
-// program's message-box texts), and no output file left.
+// program's message-box texts), and the output as it was: a file there
+// before untouched, none made, and no temporary left beside it.
 TEST_F(RenderSongTest, EachFailureIsOneLineNamingTheFileAndTheReason) {
     ShortSong(120);
     const Bytes good = SaveSongBytes();
@@ -154,12 +160,19 @@ TEST_F(RenderSongTest, EachFailureIsOneLineNamingTheFileAndTheReason) {
     ::chmod(shut.c_str(), 0555);
     const std::string out = TempPath("out.wav");
     const std::string nowhere = TempPath("no-such-folder") + "/out.wav";
+    const std::string keep = TempPath("keep.wav");
+    const Bytes kept(100, 7);
+    const std::string readOnly = WriteTempFile("read-only.wav", kept);
+    ::chmod(readOnly.c_str(), 0444);
 
     const struct {
         const char* what;
         std::string song, out;
         std::string file, reason;  // of the line
         bool confined = false;
+        bool fileBefore = false;   // a file at out before, to be left as it was
+        const char* options = "";
+        bool sizeLimited = false;
     } cases[] = {
         {"a text file", text, out, text, "not a song of this program"},
         {"an empty file", empty, out, empty, "not a song of this program"},
@@ -175,14 +188,57 @@ TEST_F(RenderSongTest, EachFailureIsOneLineNamingTheFileAndTheReason) {
          "cannot be written: Permission denied", true},
         {"output onto a folder", song, folder, folder, "cannot be written: Is a directory"},
         {"output onto a full disk", song, "/dev/full", "/dev/full", "cannot be written: No space left on device"},
+        {"output cut off by the size limit", song, out, out, "cannot be written: File too large", false, false, "",
+         true},
+        {"a damaged song, onto a file", damaged, keep, damaged, "the song is damaged", false, true},
+        {"a song not ended at the block bound, onto a file", song, keep, song,
+         "the song had not ended after 1 block of 8,192 frames (--max-blocks 1); no file written", false, true,
+         "--max-blocks 1"},
+        {"output cut off by the size limit, onto a file", song, keep, keep, "cannot be written: File too large", false,
+         true, "", true},
+        {"output onto a file that may not be written", song, readOnly, readOnly,
+         "cannot be written: Permission denied", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(RunTool(c.song + " " + c.out, c.confined), 1) << "the exit status";
+        if (c.fileBefore)
+            std::ofstream(c.out, std::ios::binary)
+                .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+        const Bytes before = c.fileBefore ? ReadFileBytes(c.out) : Bytes{};
+        const std::set<std::string> namedBefore = NamedAfter(c.out);
+        EXPECT_EQ(RunTool(std::string(c.options) + " " + c.song + " " + c.out, c.confined, c.sizeLimited), 1)
+            << "the exit status";
         EXPECT_EQ(stderrText, "render_song: " + c.file + ": " + c.reason + "\n") << "not the one line naming the failure";
         EXPECT_EQ(stdoutText, "") << "printed on stdout";
-        EXPECT_FALSE(std::filesystem::is_regular_file(c.out)) << "a file was left at " << c.out;
+        if (c.fileBefore) {
+            EXPECT_EQ(ReadFileBytes(c.out), before) << "the file there before was not left as it was: " << c.out;
+        } else {
+            EXPECT_FALSE(std::filesystem::is_regular_file(c.out)) << "a file was left at " << c.out;
+        }
+        EXPECT_EQ(NamedAfter(c.out), namedBefore) << "a temporary was left beside " << c.out;
     }
+}
+
+// A folder that takes no new file: a file in it that may be written is
+// written in place, as the output always was.
+TEST_F(RenderSongTest, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    ShortSong(120);
+    const std::string song = WriteTempFile("song.mcs", SaveSongBytes());
+    struct Folder {
+        ~Folder() {
+            ::chmod(path.c_str(), 0755);
+            std::filesystem::remove_all(path);
+        }
+        std::string path;
+    } shut{TempPath("shut")};
+    std::filesystem::create_directories(shut.path);
+    const std::string take = shut.path + "/take.wav";
+    std::ofstream(take, std::ios::binary) << "an older take";
+    ::chmod(shut.path.c_str(), 0555);
+    EXPECT_EQ(RunTool(song + " " + take, true), 0) << stderrText;
+    const Bytes file = ReadFileBytes(take);
+    ASSERT_GT(file.size(), 44u) << "no song written over the older take";
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
 }
 
 }  // namespace

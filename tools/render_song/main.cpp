@@ -13,12 +13,11 @@
 // by default the longest song the order list holds without a loop, past which
 // the song loops for ever); or the output cannot be written (with the
 // system's reason). The program's message boxes are not shown. A failure
-// leaves no file behind: an output that could not be opened is not touched,
-// one that was begun is removed.
+// leaves the output as it was: an existing file untouched, no new file (the
+// export writes beside it and puts the file in its place once complete).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "data/pattern_store.h"
@@ -62,16 +61,10 @@ const char* RefusalReason(SongRefusal refusal) {
     return "the song cannot be loaded";
 }
 
-// Keeps the error of a WAV file that failed, and whether the file was begun.
+// Keeps the error of a WAV file that failed.
 class WriteWatch : public ExportProgress {
 public:
-    void SongStarted(uint32_t) override { begun = true; }
-    void FileFailed(const CFileException& error) override {
-        failed = true;
-        osError = error.m_osError;
-    }
-    bool begun = false;
-    bool failed = false;
+    void FileFailed(const CFileException& error) override { osError = error.m_osError; }
     int osError = 0;
 };
 
@@ -129,13 +122,8 @@ int main(int argc, char** argv) {
     const ExportResult result = ExportSong(wavePath, &watch, maxBlocks);
     switch (result) {
         case ExportResult::kDone: break;
-        case ExportResult::kFileError: {
-            // The export keeps what it wrote before a failure; this tool keeps nothing.
-            std::error_code ec;
-            if (watch.begun && std::filesystem::symlink_status(wavePath, ec).type() == std::filesystem::file_type::regular)
-                std::filesystem::remove(wavePath, ec);
+        case ExportResult::kFileError:
             return Fail(wavePath, FileReason("written", watch.osError));
-        }
         case ExportResult::kEndless:
             return Fail(songPath, "the song never ends: its end lies behind a jump back");
         case ExportResult::kCapReached: {
