@@ -3,8 +3,10 @@
 // The help is an HTML book (a zip archive of pages with a contents file whose
 // entries carry the context numbers). WinHelp's commands reach the viewer:
 // HELP_CONTEXT shows the page of a context number, HELP_CONTENTS the book's
-// first page, HELP_QUIT closes the viewer. A book that cannot be read gives one
-// message that names it, and no viewer. The viewer keeps no settings.
+// first page, HELP_QUIT closes the viewer; a page shown either way, the
+// contents show the book opened, every chapter with its pages. A book that
+// cannot be read gives one message that names it, and no viewer. The viewer
+// keeps no settings.
 //
 // The viewer is a window of its own, as a separate help program's would be: a
 // dialog that opens it stays usable beside it, and the viewer beside a dialog
@@ -29,6 +31,7 @@
 #include <wx/log.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -276,6 +279,16 @@ wxHtmlHelpController* ViewerFor(const std::string& file) {
     return v.controller.get();
 }
 
+// The contents with every book and chapter opened. The toolkit opens only
+// the chapters down to the page it shows, and only when it shows a page by
+// its context: its contents command (and a context the book does not hold)
+// would leave the book closed.
+void OpenContents(wxHtmlHelpController* c) {
+    wxHtmlHelpWindow* help = c->GetHelpWindow();
+    auto* contents = help ? dynamic_cast<wxTreeCtrl*>(wxWindow::FindWindowById(wxID_HTML_TREECTRL, help)) : nullptr;
+    if (contents && contents->GetRootItem().IsOk()) contents->ExpandAllChildren(contents->GetRootItem());
+}
+
 void HtmlHelp(const std::string& file, UINT command, uintptr_t data) {
     if (command == HELP_QUIT) {
         QuitViewer();
@@ -290,6 +303,7 @@ void HtmlHelp(const std::string& file, UINT command, uintptr_t data) {
     } else {
         c->DisplayContents();
     }
+    OpenContents(c);
 }
 
 UrlOpener& UrlHandler() {
