@@ -47,6 +47,8 @@ bool CSelectCommandDlg::OnInitDialog() {
     // Created at the owner's client origin; moved beside the cursor's column,
     // 286 x 160 pixels unless the template in the dialog font is larger (a
     // font wider than the one the list was laid out for would cut its rows).
+    // The list fills what it is given; the layout then fits the height to
+    // the list's whole rows.
     CRect r;
     GetWindowRect(&r);
     const int left = r.left + 16 + 7 * int(uint32_t(g_cursorColumn));

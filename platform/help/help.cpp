@@ -3,12 +3,15 @@
 // The help is an HTML book (a zip archive of pages with a contents file whose
 // entries carry the context numbers). WinHelp's commands reach the viewer:
 // HELP_CONTEXT shows the page of a context number, HELP_CONTENTS the book's
-// first page, HELP_QUIT closes the viewer. A book that cannot be read gives one
-// message that names it, and no viewer. The viewer keeps no settings.
+// first page, HELP_QUIT closes the viewer; a page shown either way, the
+// contents show the book opened, every chapter with its pages. A book that
+// cannot be read gives one message that names it, and no viewer. The viewer
+// keeps no settings.
 //
 // The viewer is a window of its own, as a separate help program's would be: a
 // dialog that opens it stays usable beside it, and the viewer beside a dialog
-// running modally; neither takes the other's input. It closes whenever the
+// running modally; neither takes the other's input. Asked for from a dialog,
+// it stands beside the dialog, clear of its buttons. It closes whenever the
 // user asks: with the window manager's close, Escape or Ctrl+W.
 //
 // Web pages go to the desktop's browser through xdg-open, the address handed
@@ -16,6 +19,7 @@
 // failure is silent.
 #include <gtk/gtk.h>
 #include <wx/bookctrl.h>
+#include <wx/button.h>
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/fileconf.h>
@@ -29,12 +33,14 @@
 #include <wx/log.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "platform/help/viewer_place.h"
 #include "platform/window/framework.h"
 #include "platform/access/access_help.h"
 #include "platform/window/services.h"
@@ -125,6 +131,11 @@ public:
     }
     void AddGrab() override {}
 
+    // The size the viewer is made at, by its font and the screen, and the
+    // least it may be cut to beside a dialog: its left pane whole beside 30
+    // characters of the page, 20 lines tall.
+    wxSize natural, least;
+
 private:
     static gboolean CloseAsked(GtkWidget*, GdkEvent*, gpointer frame) {
         auto* viewer = static_cast<ViewerFrame*>(frame);
@@ -158,6 +169,44 @@ private:
     }
 };
 
+// The dialog that asks for the help: the innermost one running modally that
+// shows; null when none does (the main window asks).
+wxWindow* AskingDialog() {
+    wxWindow* owner = ModalOwner();
+    return dynamic_cast<wxDialog*>(owner) ? owner : nullptr;
+}
+
+void AddButtons(wxWindow* w, std::vector<PlaceRect>& buttons) {
+    for (wxWindow* child : w->GetChildren()) {
+        if (!child->IsShown()) continue;
+        if (dynamic_cast<wxButton*>(child)) {
+            const wxRect r = child->GetScreenRect();
+            buttons.push_back({r.x, r.y, r.width, r.height});
+        }
+        AddButtons(child, buttons);
+    }
+}
+
+// The viewer's frame beside the dialog that asks for it, clear of the
+// dialog's buttons, on the work area of the dialog's screen
+// (viewer_place.h): a viewer over the dialog would hide its buttons, Close
+// among them, and without a window manager nothing would bring the dialog
+// back in front.
+void StandBeside(ViewerFrame* viewer, wxWindow* dialog) {
+    const int display = wxDisplay::GetFromWindow(dialog);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxRect d = dialog->GetRect();
+    std::vector<PlaceRect> buttons;
+    AddButtons(dialog, buttons);
+    // (A viewer not sized by its font keeps the size it has.)
+    const wxSize wanted = viewer->natural.x > 0 ? viewer->natural : viewer->GetSize();
+    const wxSize least = viewer->least.x > 0 ? viewer->least : wanted;
+    const PlaceRect at = PlaceBesideDialog({wanted.x, wanted.y}, {least.x, least.y},
+                                           {area.x, area.y, area.width, area.height}, {d.x, d.y, d.width, d.height},
+                                           buttons);
+    viewer->SetSize(at.x, at.y, at.width, at.height);
+}
+
 // The viewer. Its navigation pages (contents, index, search) are created at a
 // few pixels' size and laid out only after the toolkit has placed their
 // controls: the index list, already holding the book's entries, would be
@@ -170,7 +219,8 @@ private:
 // with a 240-pixel pane, a larger font puts the last tab behind a scroll
 // arrow), the page beside it and the frame's height growing with the font as
 // well, the whole no larger than the screen's work area; and it opens centred
-// on that area (without a window manager it would sit at its corner).
+// on that area (without a window manager it would sit at its corner), or,
+// asked for from a dialog, beside the dialog.
 class HelpController : public wxHtmlHelpController {
 public:
     using wxHtmlHelpController::wxHtmlHelpController;
@@ -186,6 +236,7 @@ protected:
         m_helpFrame = frame;
         auto* pages = dynamic_cast<wxBookCtrlBase*>(wxWindow::FindWindowById(wxID_HTML_NOTEBOOK, frame));
         SizeByFontAndScreen(frame, pages);
+        if (wxWindow* dialog = AskingDialog()) StandBeside(frame, dialog);
         frame->SendSizeEvent();
         if (pages)
             for (size_t i = 0; i < pages->GetPageCount(); ++i) {
@@ -209,7 +260,7 @@ private:
         return least;
     }
 
-    static void SizeByFontAndScreen(wxHtmlHelpFrame* frame, wxBookCtrlBase* pages) {
+    static void SizeByFontAndScreen(ViewerFrame* frame, wxBookCtrlBase* pages) {
         wxHtmlHelpWindow* help = frame->GetHelpWindow();
         wxSplitterWindow* split = help ? help->GetSplitterWindow() : nullptr;
         if (!split) return;
@@ -224,6 +275,8 @@ private:
         const int display = wxDisplay::GetFromWindow(frame);
         const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
         const wxSize size(std::min(pane + page, area.width), std::min(height, area.height));
+        frame->natural = size;
+        frame->least = wxSize(std::min(pane + 30 * charCx, size.x), std::min(20 * charCy, size.y));
         frame->SetSize(size);
         split->SetSashPosition(std::min(pane, size.x - charCx * 10));
         frame->SetPosition(wxPoint(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2));
@@ -276,6 +329,16 @@ wxHtmlHelpController* ViewerFor(const std::string& file) {
     return v.controller.get();
 }
 
+// The contents with every book and chapter opened. The toolkit opens only
+// the chapters down to the page it shows, and only when it shows a page by
+// its context: its contents command (and a context the book does not hold)
+// would leave the book closed.
+void OpenContents(wxHtmlHelpController* c) {
+    wxHtmlHelpWindow* help = c->GetHelpWindow();
+    auto* contents = help ? dynamic_cast<wxTreeCtrl*>(wxWindow::FindWindowById(wxID_HTML_TREECTRL, help)) : nullptr;
+    if (contents && contents->GetRootItem().IsOk()) contents->ExpandAllChildren(contents->GetRootItem());
+}
+
 void HtmlHelp(const std::string& file, UINT command, uintptr_t data) {
     if (command == HELP_QUIT) {
         QuitViewer();
@@ -285,11 +348,17 @@ void HtmlHelp(const std::string& file, UINT command, uintptr_t data) {
     wxHtmlHelpController* c = ViewerFor(file);
     if (!c) return;
     wxLogNull quiet;
+    // An open viewer over the dialog that asks for it moves beside it; a new
+    // one opens there.
+    wxWindow* dialog = AskingDialog();
+    auto* open = c->GetHelpWindow() ? dynamic_cast<ViewerFrame*>(wxGetTopLevelParent(c->GetHelpWindow())) : nullptr;
+    if (dialog && open && open->IsShown() && open->GetRect().Intersects(dialog->GetRect())) StandBeside(open, dialog);
     if (command == HELP_CONTEXT) {
         if (!c->Display(int(data))) c->DisplayContents();
     } else {
         c->DisplayContents();
     }
+    OpenContents(c);
 }
 
 UrlOpener& UrlHandler() {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "platform/window/list_rows.h"
 #include "platform/window/template_layout.h"
 
 namespace {
@@ -236,10 +237,24 @@ void DialogLayout::Apply() {
         }
         c.placed = c.window->GetRect();
         if (Scrolls(c.window)) {
-            views_.push_back({c.window, wxRect(r.x, r.y, r.width, r.height)});
+            views_.push_back({c.window, wxRect(r.x, r.y, r.width, r.height), false, false});
         } else {
             least.x = std::max(least.x, r.x + r.width + marginX);
             least.y = std::max(least.y, r.y + r.height + marginY);
+        }
+    }
+
+    // A view grows with the client area across, or down, where no control
+    // lies beyond it that way.
+    for (View& v : views_) {
+        v.growsAcross = v.growsDown = true;
+        for (const Control& c : controls_) {
+            if (c.window == v.window) continue;
+            const wxRect& o = c.placed;
+            const bool sameRows = o.y < v.rect.GetBottom() + 1 && v.rect.y < o.GetBottom() + 1;
+            const bool sameColumns = o.x < v.rect.GetRight() + 1 && v.rect.x < o.GetRight() + 1;
+            if (sameRows && o.GetRight() > v.rect.GetRight()) v.growsAcross = false;
+            if (sameColumns && o.GetBottom() > v.rect.GetBottom()) v.growsDown = false;
         }
     }
 
@@ -253,6 +268,20 @@ void DialogLayout::Apply() {
     wxSize target = full;
     if (programClient_.x >= 0)
         target = wxSize(std::max(programClient_.x, least.x), std::max(programClient_.y, least.y));
+    // A list box at the bottom shows whole rows down to its margin: the
+    // client area takes the height of the whole rows nearest to the list's
+    // (at most half a row more or less, never less than the other controls
+    // need), so that no band wider than the margin is left below the list.
+    for (const View& v : views_) {
+        auto* list = dynamic_cast<wxListBox*>(v.window);
+        if (!list || !v.growsDown) continue;
+        const int row = ListRowHeight(list), frame = ListFrameHeight(list);
+        if (row <= 0 || frame < 0) continue;
+        const int margin = full.y - (v.rect.GetBottom() + 1);
+        const int height = target.y - margin - v.rect.y;
+        const int rows = std::max(1, (height - frame + row / 2) / row);
+        target.y = std::max(least.y, v.rect.y + frame + rows * row + margin);
+    }
     dialog_->SetClientSize(target);
     // The dialog keeps its controls from then on; while it first
     // initialises, the program may still size it and place its controls.
@@ -277,8 +306,8 @@ void DialogLayout::FitViews() {
     for (const View& v : views_) {
         const wxRect& r = v.rect;
         const int right = fullClient_.x - (r.GetRight() + 1), bottom = fullClient_.y - (r.GetBottom() + 1);
-        const int width = std::clamp(now.x - right - r.x, 1, r.width);
-        const int height = std::clamp(now.y - bottom - r.y, 1, r.height);
+        const int width = std::clamp(now.x - right - r.x, 1, v.growsAcross ? std::max(now.x, 1) : r.width);
+        const int height = std::clamp(now.y - bottom - r.y, 1, v.growsDown ? std::max(now.y, 1) : r.height);
         v.window->SetSize(r.x, r.y, width, height);
     }
 }

@@ -72,7 +72,10 @@ public:
     // client size the program set is kept where the controls allow it (they
     // keep the layout's margin to the right and bottom edges); list boxes
     // and list views (their rows scroll) are then cut back, keeping their
-    // margins too.
+    // margins too, and one with no control beyond it across or down grows
+    // that way with a larger client area, filling it up to its margins. A
+    // list box with no control below it shows whole rows down to its
+    // margin: the client area takes the height of the nearest whole rows.
     void Apply();
     // A control's text changed: places again if the control no longer holds
     // it, and puts the dialog back on the screen.
@@ -90,6 +93,8 @@ private:
     struct View {
         wxWindow* window;
         wxRect rect;
+        bool growsAcross = false;  // no control right of it on its rows
+        bool growsDown = false;    // no control below it in its columns
     };
     Control* Find(wxWindow* w);
     void FitViews();

@@ -222,9 +222,8 @@ TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram)
         EXPECT_FALSE(HelpShowing(kFirstHitPage).empty()) << "the viewer's search did not run beside the dialog";
 
         // The dialog answers beside the viewer: its Help button shows its page
-        // again, and Escape closes it. (The viewer opens centred and may lie
-        // over the dialog's button: the dialog is brought forward first, as a
-        // window manager brings it when the user clicks any part of it.)
+        // again, and Escape closes it. (The dialog is brought forward first,
+        // as a window manager brings it when the user clicks any part of it.)
         Shell("xdotool windowraise " + dialog);
         Click(helpX, helpY);
         EXPECT_FALSE(HelpShowing(d.page).empty()) << "the dialog's Help button did nothing after the search";

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/gui/gui_fixture.h"
@@ -367,7 +368,9 @@ TEST_F(SelectCommandTest, ItOpensBesideTheCursorColumn) {
             EXPECT_EQ(r.left - view.left, c.dx);
             EXPECT_EQ(r.top - view.top, c.dy);
             // 286 x 160 pixels, or the template's size in the dialog font
-            // (with the window's frame) where that is larger.
+            // (with the window's frame) where that is larger; down, the
+            // nearest height that holds the list's whole rows (within half a
+            // row of that).
             const CRect created = r;
             CRect client;
             d.GetClientRect(&client);
@@ -376,17 +379,63 @@ TEST_F(SelectCommandTest, ItOpensBesideTheCursorColumn) {
             const int frameX = r.Width() - client.Width(), frameY = r.Height() - client.Height();
             EXPECT_EQ(r.Width(), std::max(286, DialogUnitsToPixelsX(res->cx) + frameX))
                 << "template " << res->cx << " units, frame " << frameX;
-            EXPECT_EQ(r.Height(), std::max(160, DialogUnitsToPixelsY(res->cy) + frameY))
-                << "template " << res->cy << " units, frame " << frameY;
             // The toolkit keeps that size when the window shows.
             ToolkitOf(&d)->Show();
             PumpMessages(40);
             d.GetWindowRect(&r);
             EXPECT_EQ(r.right - r.left, created.right - created.left);
             EXPECT_EQ(r.bottom - r.top, created.bottom - created.top);
+            auto* list = dynamic_cast<wxListBox*>(ToolkitOf(d.GetDlgItem(IDC_COMMAND_LIST)));
+            ASSERT_NE(list, nullptr);
+            const int asked = std::max(160, DialogUnitsToPixelsY(res->cy) + frameY);
+            EXPECT_LE(std::abs(created.Height() - asked), RowHeight(list) / 2)
+                << "template " << res->cy << " units, frame " << frameY << ", rows " << RowHeight(list) << " px";
             d.PressEscape();
         });
     }
+}
+
+// At every desktop font the list fills the dialog, however large the dialog
+// is made beside the cursor: its right and bottom edges keep the template's
+// margins to the client area's, with its whole rows (a pixel either way for
+// rounding), and no empty band is left below or beside it. Measured where
+// the toolkit placed the list.
+TEST_F(SelectCommandTest, TheListFillsTheDialogAtEveryFont) {
+    const DialogResource* res = FindDialogResource(IDD_SELECT_COMMAND);
+    ASSERT_NE(res, nullptr);
+    const ControlResource* listRes = nullptr;
+    for (const ControlResource& c : res->controls)
+        if (c.id == IDC_COMMAND_LIST) listRes = &c;
+    ASSERT_NE(listRes, nullptr);
+    const int marginRight = DialogUnitsToPixelsX(res->cx - (listRes->x + listRes->cx));
+    const int marginBottom = DialogUnitsToPixelsY(res->cy - (listRes->y + listRes->cy));
+    g_curCommand = 1;
+    Run([&](CSelectCommandDlg& d) {
+        wxWindow* dialog = ToolkitOf(&d);
+        dialog->Show();
+        PumpMessages(40);
+        auto* list = dynamic_cast<wxListBox*>(ToolkitOf(d.GetDlgItem(IDC_COMMAND_LIST)));
+        ASSERT_NE(list, nullptr);
+        GtkWidget* client = dialog->m_wxwindow;
+        ASSERT_NE(client, nullptr);
+        int x = 0, y = 0;
+        ASSERT_TRUE(gtk_widget_translate_coordinates(list->GetHandle(), client, 0, 0, &x, &y));
+        const int right = gtk_widget_get_allocated_width(client) - (x + gtk_widget_get_allocated_width(list->GetHandle()));
+        const int bottom =
+            gtk_widget_get_allocated_height(client) - (y + gtk_widget_get_allocated_height(list->GetHandle()));
+        const int row = RowHeight(list);
+        ASSERT_GT(row, 0);
+        std::ostringstream where;
+        where << "the list at (" << x << ", " << y << ") in a client area "
+              << gtk_widget_get_allocated_width(client) << " x " << gtk_widget_get_allocated_height(client)
+              << ": " << right << " px right of it (the template's margin " << marginRight << "), " << bottom
+              << " px below it (the template's margin " << marginBottom << ", rows " << row << " px)";
+        EXPECT_GE(right, marginRight - 1) << where.str();
+        EXPECT_LE(right, marginRight + 1) << "an empty band beside the list: " << where.str();
+        EXPECT_GE(bottom, marginBottom - 1) << where.str();
+        EXPECT_LE(bottom, marginBottom + 1) << "an empty band below the list: " << where.str();
+        d.PressEscape();
+    });
 }
 
 }  // namespace
