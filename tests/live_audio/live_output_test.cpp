@@ -685,7 +685,7 @@ TEST_F(LiveOutputTest, AConnectionToTheOutputPortsHoldsWhenTheDeviceIsOpenedAgai
 // then back to the server's output, the one to the recorder's right input cut
 // again.
 //
-// Each device is opened while the server holds its graph
+// Each device is opened while the recorder holds the server's graph back
 // (tests/live_audio/graph_sync.h), so the program's view of the connections
 // lags, as on a busy machine, every time: it must know its own connections by
 // the server's answers, not by what it sees. The connections are judged once
