@@ -163,24 +163,16 @@ std::string AudioClientOnServer() {
     return PaJack_GetClientName(&name) == paNoError && name != nullptr ? name : "";
 }
 
-// The connections of the kept output's ports, each as (our port, the other).
-std::vector<std::pair<std::string, std::string>> Connections(const PaOutput& out) {
-    std::vector<std::pair<std::string, std::string>> all;
-    for (const std::string& ours : out.ports) {
-        jack_port_t* port = jack_port_by_name(g_routing, ours.c_str());
-        const char** other = port != nullptr ? jack_port_get_all_connections(g_routing, port) : nullptr;
-        for (size_t i = 0; other != nullptr && other[i] != nullptr; ++i) all.emplace_back(ours, other[i]);
-        jack_free(other);
-    }
-    return all;
-}
-
 // Lets the kept output's connections follow JACK device `device` (its client
 // named `client`): each port to the client's input port of its channel, then
 // the program's own connections to the previous device cut. A connection
-// that was there already is the user's and stays theirs. False, with the
-// connections as they were, when the client has fewer than two input ports
-// now or a connection cannot be made.
+// that was there already is the user's and stays theirs. Which connections
+// are the program's own is told by the server's answers to the connects, never
+// by a look at the graph: a client's view of the connections changes only at
+// the start of the server's next cycle, and a server running late shows the
+// graph from before the change. False, with the connections as they were,
+// when the client has fewer than two input ports now or a connection cannot
+// be made.
 bool FollowDevice(PaOutput& out, PaDeviceIndex device, const std::string& client) {
     const std::vector<std::string> inputs = ClientPorts(client, JackPortIsInput);
     if (inputs.size() < out.ports.size()) return false;
@@ -221,14 +213,20 @@ public:
         out_->Attach(source_);
         if (!out_->running) {
             if (kept_) {
-                // The connections the audio library makes to the device as it
-                // starts are the program's own: they follow the next device.
+                // The connections to the device that the stream starts with
+                // are the program's own: they follow the next device. They are
+                // made here, before the audio library starts the stream and
+                // finds them made, so that the server's answers tell them
+                // from those another program made as the ports appeared.
                 std::lock_guard<std::mutex> lock(g_keptMutex);
-                const auto before = Connections(*out_);
-                out_->running = Pa_StartStream(out_->stream) == paNoError;
                 out_->own.clear();
-                for (const auto& c : Connections(*out_))
-                    if (std::find(before.begin(), before.end(), c) == before.end()) out_->own.push_back(c);
+                const PaDeviceInfo* info = Pa_GetDeviceInfo(out_->device);
+                if (info != nullptr && !out_->ports.empty()) FollowDevice(*out_, out_->device, info->name);
+                out_->running = Pa_StartStream(out_->stream) == paNoError;
+                if (!out_->running) {  // a stream that did not start leaves no connection of its own
+                    for (const auto& c : out_->own) jack_disconnect(g_routing, c.first.c_str(), c.second.c_str());
+                    out_->own.clear();
+                }
             } else {
                 out_->running = Pa_StartStream(out_->stream) == paNoError;
             }

@@ -56,7 +56,9 @@
 #include "shared/render_call.h"
 #include "shared/settings.h"
 #include "tests/jack_server.h"
+#include "tests/live_audio/graph_sync.h"
 #include "tests/live_audio/machine_watch.h"
+#include "tests/live_audio/own_process.h"
 #include "tests/live_audio/take_judge.h"
 #include "tests/live_audio/tone_reading.h"
 
@@ -81,7 +83,9 @@ extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 
 // A JACK client with two input ports that records what our output plays,
 // and when: the steady-clock time of each period's call (after the program's
-// client has run in that period), and of each xrun the server reported.
+// client has run in that period), and of each xrun the server reported. It
+// also holds the server's graph for a test, and tells when the graph is
+// settled (tests/live_audio/graph_sync.h).
 struct Recorder {
     static constexpr size_t kMaxPeriods = 4096;
     static constexpr size_t kMaxXruns = 256;
@@ -98,6 +102,7 @@ struct Recorder {
     std::array<std::atomic<long>, kMaxXruns> xrunUs{};
     std::atomic<int> xruns{0};
     std::string name;
+    GraphSync sync;
 
     static int Xrun(void* arg) {
         auto* r = static_cast<Recorder*>(arg);
@@ -109,6 +114,7 @@ struct Recorder {
 
     static int Process(jack_nframes_t n, void* arg) {
         auto* r = static_cast<Recorder*>(arg);
+        r->sync.InProcess();
         if (!r->recording.load(std::memory_order_acquire)) return 0;
         const long now = SteadyUs();
         const auto* l = static_cast<const float*>(jack_port_get_buffer(r->in[0], n));
@@ -154,6 +160,17 @@ void ConnectRecorder(const std::string& clientName) {
     if (ports == nullptr) return;
     for (int i = 0; i < 2 && ports[i] != nullptr; ++i)
         jack_connect(g_recorder->client, ports[i], jack_port_name(g_recorder->in[i]));
+    jack_free(ports);
+}
+
+// Called, as ConnectRecorder is, between the opening of a stream and its
+// start: connects the left output port to the recorder's left input, the way
+// a patchbay connects a program's ports as soon as they appear.
+void PatchbayConnectsLeft(const std::string& clientName) {
+    const std::string pattern = "^" + clientName + ":";
+    const char** ports = jack_get_ports(g_recorder->client, pattern.c_str(), nullptr, JackPortIsOutput);
+    if (ports == nullptr) return;
+    if (ports[0] != nullptr) jack_connect(g_recorder->client, ports[0], jack_port_name(g_recorder->in[0]));
     jack_free(ports);
 }
 
@@ -228,6 +245,7 @@ protected:
         }
         r->in[0] = jack_port_register(r->client, "in_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         r->in[1] = jack_port_register(r->client, "in_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        r->sync.Register(r->client);
         jack_set_process_callback(r->client, Recorder::Process, r);
         jack_set_xrun_callback(r->client, Recorder::Xrun, r);
         jack_activate(r->client);
@@ -296,6 +314,13 @@ protected:
             std::sort(to.begin(), to.end());
         }
         return all;
+    }
+
+    // The same, once the server has taken in every change made so far (a
+    // look right after a change can show the graph from before it).
+    static Routing SettledConnections(const std::vector<std::string>& ports) {
+        EXPECT_TRUE(g_recorder->sync.Settle()) << "the server took no change of connections in for ten seconds";
+        return Connections(ports);
     }
 
     static int Entry(const std::string& name, int directSound) {
@@ -624,6 +649,7 @@ TEST_F(LiveOutputTest, AConnectionToTheOutputPortsHoldsWhenTheDeviceIsOpenedAgai
         g_responseTime = c.reopenResponseTime;
         ASSERT_TRUE(OpenAudioDevice());
         EXPECT_EQ(OurPorts(), ports);
+        ASSERT_TRUE(g_recorder->sync.Settle()) << "the server took no change of connections in for ten seconds";
         for (int i = 0; i < 2; ++i)
             EXPECT_TRUE(jack_port_connected_to(g_recorder->in[i], ports[i].c_str())) << ports[i];
 
@@ -648,16 +674,35 @@ TEST_F(LiveOutputTest, AConnectionToTheOutputPortsHoldsWhenTheDeviceIsOpenedAgai
     SetAudioStreamOpenedHook(ConnectRecorder);
 }
 
-// The user connects the program's left output port by hand to another
-// program that takes audio (here the recorder, the way a musician routes
-// the output to a recorder beside the speakers); in Preferences they then
-// choose the entry of that program's client as the output device, and go
+// The user's patchbay connects the program's left output port to another
+// program that takes audio (here the recorder, the way a musician routes the
+// output to a recorder beside the speakers) as soon as the port appears, or
+// the user connects it by hand once the output plays; in Preferences they
+// then choose the entry of that program's client as the output device, and go
 // back to the server's output. The ports keep their names throughout, the
-// hand-made connection stays, and the program's own connections follow the
+// user's connection stays, and the program's own connections follow the
 // chosen device: to the recorder's inputs (the left one the user's already),
-// then back to the server's output, the one to the recorder's right input
-// cut again.
+// then back to the server's output, the one to the recorder's right input cut
+// again.
+//
+// Each device is opened while the recorder holds the server's graph back
+// (tests/live_audio/graph_sync.h), so the program's view of the connections
+// lags, as on a busy machine, every time: it must know its own connections by
+// the server's answers, not by what it sees. The connections are judged once
+// the graph is settled. A process's first open of a JACK device starts the
+// output stream the program keeps, and tells its own connections then; where
+// an earlier test of this process started that stream, the test runs first
+// in a process of its own.
 TEST_F(LiveOutputTest, ConnectionsFollowTheChosenClientAndTheUsersOwnStay) {
+    if (!OurPorts().empty()) {
+        const std::string failure = RunAloneInAProcessOfItsOwn();
+        EXPECT_TRUE(failure.empty()) << "in a process of its own, where its first open starts the stream, the test "
+                                        "failed:\n"
+                                     << failure;
+    }
+    const struct RestoreHook {
+        ~RestoreHook() { SetAudioStreamOpenedHook(ConnectRecorder); }
+    } restoreHook;
     const std::string recorder = g_recorder->name;
     const std::string recL = recorder + ":in_l", recR = recorder + ":in_r";
     const std::string sysL = "system:playback_1", sysR = "system:playback_2";
@@ -666,26 +711,39 @@ TEST_F(LiveOutputTest, ConnectionsFollowTheChosenClientAndTheUsersOwnStay) {
         int server;
         int client;
         int32_t responseTime;
+        bool patchbay;  // the user's connection made as the ports appear, not by hand once the output plays
     } cases[] = {
-        {"waveOut", Entry("system", 0), Entry(recorder, 0), 2048},
-        {"DirectSound", Entry("system (DirectX)", 1), Entry(recorder + " (DirectX)", 1), 15},
+        {"waveOut, a patchbay's connection", Entry("system", 0), Entry(recorder, 0), 2048, true},
+        {"DirectSound, a connection by hand", Entry("system (DirectX)", 1), Entry(recorder + " (DirectX)", 1), 15,
+         false},
     };
-    SetAudioStreamOpenedHook(nullptr);  // the connection is the user's
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_GE(c.server, 0) << "no entry for the server's output";
         ASSERT_GE(c.client, 0) << "no entry for the recorder's client";
         g_testSignal = 0;
-        g_responseTime = c.responseTime;
-        g_waveOutDevice = c.server;
-        ASSERT_TRUE(OpenAudioDevice());
         // Connections that earlier tests of the process made to the recorder
         // go first.
         for (jack_port_t* in : g_recorder->in) jack_port_disconnect(g_recorder->client, in);
+        SetAudioStreamOpenedHook(c.patchbay ? PatchbayConnectsLeft : nullptr);
+        const auto open = [&](int entry) {
+            GraphHold hold(g_recorder->sync);
+            ASSERT_TRUE(hold.Held()) << "the recorder was not called: no graph to hold";
+            g_waveOutDevice = entry;
+            g_responseTime = c.responseTime;
+            ASSERT_TRUE(OpenAudioDevice());
+        };
+        open(c.server);
+        if (HasFatalFailure()) return;
+        SetAudioStreamOpenedHook(nullptr);
         const std::vector<std::string> ports = OurPorts();
         ASSERT_EQ(ports.size(), 2u);
-        ASSERT_EQ(Connections(ports), (Routing{{sysL}, {sysR}})) << "the output did not start on the server's";
-        ASSERT_EQ(jack_connect(g_recorder->client, ports[0].c_str(), recL.c_str()), 0) << ports[0];
+        Routing started{{sysL}, {sysR}};
+        if (c.patchbay) started[0] = {recL, sysL};
+        ASSERT_EQ(SettledConnections(ports), started) << "the output did not start on the server's output alone";
+        if (!c.patchbay) {
+            ASSERT_EQ(jack_connect(g_recorder->client, ports[0].c_str(), recL.c_str()), 0) << ports[0];
+        }
 
         const struct {
             const char* step;
@@ -701,18 +759,16 @@ TEST_F(LiveOutputTest, ConnectionsFollowTheChosenClientAndTheUsersOwnStay) {
         for (const auto& s : steps) {
             SCOPED_TRACE(s.step);
             CloseAudioDevice();
-            g_waveOutDevice = s.entry;
-            g_responseTime = c.responseTime;
-            ASSERT_TRUE(OpenAudioDevice());
+            open(s.entry);
+            if (HasFatalFailure()) return;
             EXPECT_EQ(OurPorts(), ports) << "the program's ports were renamed";
             Routing expected = s.expected;
             for (auto& to : expected) std::sort(to.begin(), to.end());
-            EXPECT_EQ(Connections(ports), expected) << s.fault;
+            EXPECT_EQ(SettledConnections(ports), expected) << s.fault;
         }
         CloseAudioDevice();
         for (jack_port_t* in : g_recorder->in) jack_port_disconnect(g_recorder->client, in);
     }
-    SetAudioStreamOpenedHook(ConnectRecorder);
 }
 
 // A late buffer planted from a thread of the process: in each take, the test
