@@ -186,8 +186,8 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
                 // The layout sizes labels, also when their text changes; one
                 // the screen leaves too little room for ends in an ellipsis.
                 w = new TemplateLabel(dlg, wid, text, pos, size,
-                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END |
-                                         ((c.style & CS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
+                                      wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END |
+                                          ((c.style & CS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
                 break;
             case ControlKind::GroupBox: w = new TemplateGroupBox(dlg, wid, text, pos, size); break;
             case ControlKind::Edit: {

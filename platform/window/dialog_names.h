@@ -11,11 +11,11 @@
 #include "platform/window/resources.h"
 
 // A template's label and group box. Each takes the keyboard focus to the
-// control after it only by a mnemonic of its own, and labels nothing for an
-// assistive client without one: the framework makes a label the mnemonic
-// label of the next control that takes the focus (also a check box after a
-// value, which clients were then told it labelled), and the dialog names the
-// controls a label names itself (NameControls).
+// control after it only by a mnemonic of its own; without one it is no
+// control's mnemonic label, which assistive clients are told as "labelled
+// by" (the framework would make it that of the next control that takes the
+// focus, a check box after a value too). The controls a label names, the
+// dialog names itself (NameControls).
 class TemplateLabel : public wxStaticText {
 public:
     using wxStaticText::wxStaticText;
