@@ -46,9 +46,9 @@ std::string Named(GType type, const Slot& slot) {
     return std::string(g_type_name(type)) + " " + slot.name;
 }
 
-// The class of those above `type`, or of those made so far below it, whose
-// slot (not the slot of `type` itself) holds `ours` through this registry; 0
-// when none does.
+// The nearest class above `type`, or the first found of those made so far
+// below it, whose slot (other than `own`, the slot of `type`, which classes
+// sharing a table share) holds `ours` through this registry; 0 when none does.
 GType AboveHolding(GType type, const Slot& slot, AnyFunction ours, AnyFunction* own) {
     for (GType t = g_type_parent(type); t != 0; t = g_type_parent(t)) {
         AnyFunction* where = SlotOf(t, slot);

@@ -164,8 +164,8 @@ void ChooseClosedMenuRowsDirectly() {
     // plain row's action is taken over, so that the kinds of checked row
     // that keep it (sharing its table, or a copy of it) are given ours. A
     // kind whose action is its own is left to it: where it hands on to the
-    // plain row's, it reaches ours there (the registry takes one hook over
-    // on one class of a line only).
+    // plain row's, it reaches ours there (the registry refuses ours on a
+    // kind below a class that holds it, which would hand on to itself).
     for (GType kind : {GTK_TYPE_RADIO_MENU_ITEM_ACCESSIBLE, GTK_TYPE_CHECK_MENU_ITEM_ACCESSIBLE,
                        GTK_TYPE_MENU_ITEM_ACCESSIBLE})
         g_type_class_ref(kind);
