@@ -40,6 +40,14 @@ void SelectByName(CComboBox& list, const std::string* names, size_t count, int32
     list.SetCurSel(-1);
 }
 
+// The play-ahead time shown for a position of the response-time slider, on a
+// device of the kind: a waveOut-style buffer's frames (44 a millisecond), or
+// an entry of the DirectSound-style latencies.
+uint32_t PlayAheadMs(int kind, int32_t position) {
+    if (kind == 0) return uint32_t(std::max(position, 0)) / 44;
+    return g_directSoundLatencyMs[std::clamp(position, 0, kLatencyEntries - 1)];
+}
+
 void Toggle(Relaxed<int32_t>& flag) { flag = flag != 0 ? 0 : 1; }
 void Toggle(Relaxed<uint32_t>& flag) { flag = flag != 0 ? 0u : 1u; }
 
@@ -94,6 +102,8 @@ void CPreferencesDlg::DoDataExchange(CDataExchange* dx) {
 void CPreferencesDlg::ShowDeviceKind() {
     const int kind = DeviceKind(g_waveOutDevice);
     m_responseTime.SetRange(g_responseMin[kind], g_responseMax[kind], true);
+    // An assistive client reads the slider as its label shows it.
+    m_responseTime.SetReadAs([kind](int position) { return int(PlayAheadMs(kind, position)); });
     SetDlgItemText(IDC_PREF_DEVICE_TYPE, kind != 0 ? "DirectX" : "MME");
 }
 
@@ -136,13 +146,9 @@ bool CPreferencesDlg::OnInitDialog() {
 void CPreferencesDlg::UpdateResponseTime() {
     const int32_t position = m_responseTime.GetPos();
     g_responseTime = position;
-    uint32_t ms;
-    if (DeviceKind(g_waveOutDevice) == 0) {
-        ms = uint32_t(std::max(position, 0)) / 44;  // 44 frames a millisecond
-        g_bufferMs = kWaveOutBufferMs;
-    } else {
-        ms = g_directSoundLatencyMs[std::clamp(position, 0, kLatencyEntries - 1)];
-    }
+    const int kind = DeviceKind(g_waveOutDevice);
+    const uint32_t ms = PlayAheadMs(kind, position);
+    if (kind == 0) g_bufferMs = kWaveOutBufferMs;
     if (int32_t(ms) != g_shownResponseMs) {
         SetDlgItemText(IDC_PREF_PLAY_AHEAD, std::to_string(ms) + " ms");
         g_shownResponseMs = int32_t(ms);

@@ -109,6 +109,10 @@ bool CEffectsDlg::OnInitDialog() {
                     KeepRoomForText(kCaptionIds[u][s], FormatFxCaption(row.format, uint32_t(v)));
             }
     for (int u = 0; u < 3; ++u) types_[u]->SetCurSel(g_effectSettings.fxType[u]);
+    // A screen reader names a control inside a group box by the box's caption
+    // and its label: the three "Type" lists are told apart by their unit
+    // ("Fx 2" frames units 2 and 3).
+    for (int u = 0; u < 3; ++u) types_[u]->SetReadName("Fx " + std::to_string(u + 1) + " Type");
     for (int u = 0; u < 3; ++u) SetRanges(u);
     m_serialAmount.SetRange(kFxSerialAmountMin, kFxSerialAmountMax);
     m_serialAmount.SetPos(g_effectSettings.fxSerialAmount);

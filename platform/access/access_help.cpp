@@ -1,7 +1,8 @@
 // The help viewer read by an assistive client (see access_help.h): the page
 // and the contents each made readable by its own file; the picture buttons,
-// the Index and Search fields and the index's entries named here; and the
-// drawing areas' objects of our own put in place.
+// the Index and Search fields and lists, and the index's entries named here
+// (the entries' text read too); and the drawing areas' objects of our own
+// put in place.
 #include "platform/access/access_help.h"
 
 #include <wx/html/helpwnd.h>
@@ -72,46 +73,74 @@ public:
     static wxTextCtrl* IndexField(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_IndexText); }
     static wxListBox* IndexList(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_IndexList); }
     static wxTextCtrl* SearchField(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_SearchText); }
+    static wxListBox* SearchList(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_SearchList); }
     static int IndexPage(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_IndexPage); }
     static int SearchPage(const wxHtmlHelpWindow* h) { return h->*(&NavigationOf::m_SearchPage); }
 };
 
-// The index's entries are indented by blanks the framework puts before their
-// text: a client reads each without them. (A text cell of the toolkit's
-// names itself by its text; the cells of a list marked here answer the part
-// after the blanks.)
-constexpr char kTrimmed[] = "mc-help-trimmed-cells";
-const Slot kCellName = MC_CLASS_SLOT(AtkObjectClass, get_name);
+// The widget of a field or list that a client reads: a list's inside its
+// scrolled window.
+GtkWidget* ReadWidget(wxWindow* control) {
+    auto* widget = control ? static_cast<GtkWidget*>(control->GetHandle()) : nullptr;
+    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
+        if (GtkWidget* inside = gtk_bin_get_child(GTK_BIN(widget)); inside && GTK_IS_TREE_VIEW(inside)) return inside;
+    return widget;
+}
 
-const gchar* TrimmedCellName(AtkObject* cell) {
-    auto toolkits = Before(G_OBJECT_TYPE(cell), kCellName, TrimmedCellName);
-    const gchar* name = toolkits ? toolkits(cell) : nullptr;
-    if (!name || !g_ascii_isspace(*name)) return name;
-    GtkWidget* view = nullptr;
-    for (AtkObject* up = atk_object_get_parent(cell); up && !view; up = atk_object_get_parent(up))
-        if (GTK_IS_ACCESSIBLE(up)) view = gtk_accessible_get_widget(GTK_ACCESSIBLE(up));
-    if (!view || !g_object_get_data(G_OBJECT(view), kTrimmed)) return name;
-    while (g_ascii_isspace(*name)) ++name;  // the toolkit's own text, after its blanks
-    return name;
+// The index's entries are indented by blanks the framework puts before their
+// text: a client reads each without them, as its name and as its text. (A
+// text cell of the toolkit's takes its text from the list's renderer as the
+// list sets it for the cell's row, and names itself by it; for the cells of
+// a list marked here, the renderer holds the text without its blanks while
+// the cell takes it.)
+constexpr char kTrimmed[] = "mc-help-trimmed-cells";
+const Slot kTakeText = MC_CLASS_SLOT(GtkCellAccessibleClass, update_cache);
+
+bool InTrimmedList(GtkCellAccessible* cell) {
+    GtkWidget* view = gtk_accessible_get_widget(GTK_ACCESSIBLE(cell));
+    return view && g_object_get_data(G_OBJECT(view), kTrimmed);
+}
+
+void TakeTrimmedText(GtkCellAccessible* cell, gboolean tell) {
+    auto toolkits = Before(G_OBJECT_TYPE(cell), kTakeText, TakeTrimmedText);
+    if (!toolkits) return;
+    GtkCellRenderer* renderer = nullptr;
+    gchar* text = nullptr;
+    if (InTrimmedList(cell)) g_object_get(cell, "renderer", &renderer, nullptr);
+    if (renderer && GTK_IS_CELL_RENDERER_TEXT(renderer)) g_object_get(renderer, "text", &text, nullptr);
+    if (!text || !g_ascii_isspace(*text)) {
+        toolkits(cell, tell);
+    } else {
+        const gchar* words = text;
+        while (g_ascii_isspace(*words)) ++words;
+        g_object_set(renderer, "text", words, nullptr);
+        toolkits(cell, tell);
+        g_object_set(renderer, "text", text, nullptr);  // as the list set it, for its drawing
+    }
+    g_free(text);
+    if (renderer) g_object_unref(renderer);
 }
 
 void TrimCells(wxListBox* list) {
-    GtkWidget* scrolled = list ? static_cast<GtkWidget*>(list->GetHandle()) : nullptr;
-    GtkWidget* view = scrolled && GTK_IS_BIN(scrolled) ? gtk_bin_get_child(GTK_BIN(scrolled)) : scrolled;
-    if (!view || !Hook(GTK_TYPE_TEXT_CELL_ACCESSIBLE, kCellName, TrimmedCellName)) return;
+    GtkWidget* view = ReadWidget(list);
+    if (!view || !GTK_IS_TREE_VIEW(view) || !Hook(GTK_TYPE_TEXT_CELL_ACCESSIBLE, kTakeText, TakeTrimmedText)) return;
     g_object_set_data(G_OBJECT(view), kTrimmed, GINT_TO_POINTER(1));
 }
 
-// The Index and Search pages' fields, with no label beside them, named as
-// their pages' tabs.
-void NameFields(wxHtmlHelpWindow* help) {
+// The Index and Search pages' fields and lists, with no label beside them,
+// named as their pages' tabs.
+void NameFieldsAndLists(wxHtmlHelpWindow* help) {
     wxNotebook* book = NavigationOf::Book(help);
     if (!book) return;
-    const std::pair<wxTextCtrl*, int> fields[] = {{NavigationOf::IndexField(help), NavigationOf::IndexPage(help)},
-                                                  {NavigationOf::SearchField(help), NavigationOf::SearchPage(help)}};
-    for (const auto& [field, page] : fields) {
-        if (!field || page < 0 || size_t(page) >= book->GetPageCount() || !field->GetHandle()) continue;
-        AtkObject* named = gtk_widget_get_accessible(static_cast<GtkWidget*>(field->GetHandle()));
+    const int index = NavigationOf::IndexPage(help), search = NavigationOf::SearchPage(help);
+    const std::pair<wxWindow*, int> controls[] = {{NavigationOf::IndexField(help), index},
+                                                  {NavigationOf::IndexList(help), index},
+                                                  {NavigationOf::SearchField(help), search},
+                                                  {NavigationOf::SearchList(help), search}};
+    for (const auto& [control, page] : controls) {
+        GtkWidget* widget = ReadWidget(control);
+        if (!widget || page < 0 || size_t(page) >= book->GetPageCount()) continue;
+        AtkObject* named = gtk_widget_get_accessible(widget);
         const gchar* own = atk_object_get_name(named);
         if (!own || !*own) atk_object_set_name(named, book->GetPageText(size_t(page)).utf8_str().data());
     }
@@ -139,7 +168,7 @@ void ExposeHelpToAssistiveClients(wxHtmlHelpWindow* help) {
     a11y::ExposePage(help->GetHtmlWindow());
     a11y::ExposeTree(help->GetTreeCtrl());
     a11y::TrimCells(a11y::NavigationOf::IndexList(help));
-    a11y::NameFields(help);
+    a11y::NameFieldsAndLists(help);
     if (wxWindow* top = wxGetTopLevelParent(help); top && top->GetHandle())
         a11y::NameButtons(top->GetHandle(), nullptr);
 }

@@ -17,8 +17,9 @@ class wxHtmlHelpWindow;
 //   expanded, whether it is selected; an entry's action shows its page, as
 //   a click on it does, and selecting it through the tree does the same;
 // - every button showing only a picture is named by its tooltip;
-// - the Index and Search pages' fields are named as their pages' tabs, and
-//   the index's entries read without the blanks that indent them.
+// - the Index and Search pages' fields and lists are named as their pages'
+//   tabs, and the index's entries read, as their names and their text,
+//   without the blanks that indent them.
 // Objects scrolled out of view, or of a page not shown, are not showing, and
 // their place lies inside the area that would show them (a page not shown:
 // its window's corner); the clients are told as they come into view or leave

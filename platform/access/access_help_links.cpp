@@ -55,7 +55,11 @@ std::wstring LinkText(const LinkState* s) {
 const gchar* LinkName(AtkObject* link) {
     const Held held(link);
     LinkState* s = CurrentLink(link);
-    // Kept with the object, for the client's copy to stay valid.
+    // A link gone has no name: the read may have let go of the page's last
+    // reference to it, and what it kept would go with it as the read ends.
+    if (s->gone || !s->block) return nullptr;
+    // Kept with the object (which its block, on the page, holds), for the
+    // client's copy to stay valid.
     const gchar* name = Utf8(LinkText(s));
     g_object_set_data_full(G_OBJECT(link), "mc-name", const_cast<gchar*>(name), g_free);
     return name;

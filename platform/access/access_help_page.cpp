@@ -322,15 +322,20 @@ void BlockComponent(AtkComponentIface* iface) {
 
 // ---- block: links
 
+// The hyperlink is the block's, not referenced for the client: a block gone
+// has none, since the read may have let go of the page's last reference to
+// it, and its hyperlinks would go with it as the read ends.
 AtkHyperlink* BlockLink(AtkHypertext* text, gint i) {
     const Held held(text);
     BlockState* s = Current(text);
+    if (s->gone) return nullptr;
     return i >= 0 && size_t(i) < s->hyperlinks.size() ? s->hyperlinks[size_t(i)] : nullptr;
 }
 
 gint BlockLinks(AtkHypertext* text) {
     const Held held(text);
-    return gint(Current(text)->hyperlinks.size());
+    BlockState* s = Current(text);
+    return s->gone ? 0 : gint(s->hyperlinks.size());
 }
 
 gint BlockLinkAt(AtkHypertext* text, gint offset) {

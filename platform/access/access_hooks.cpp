@@ -46,6 +46,31 @@ std::string Named(GType type, const Slot& slot) {
     return std::string(g_type_name(type)) + " " + slot.name;
 }
 
+// The nearest class above `type`, or the first found of those made so far
+// below it, whose slot (other than `own`, the slot of `type`, which classes
+// sharing a table share) holds `ours` through this registry; 0 when none does.
+GType AboveHolding(GType type, const Slot& slot, AnyFunction ours, AnyFunction* own) {
+    for (GType t = g_type_parent(type); t != 0; t = g_type_parent(t)) {
+        AnyFunction* where = SlotOf(t, slot);
+        const Held* held = where != own ? HeldAt(where) : nullptr;
+        if (held && held->ours == ours) return t;
+    }
+    return 0;
+}
+
+GType BelowHolding(GType type, const Slot& slot, AnyFunction ours, AnyFunction* own) {
+    guint n = 0;
+    GType* children = g_type_children(type, &n);
+    GType found = 0;
+    for (guint i = 0; i < n && found == 0; ++i) {
+        AnyFunction* where = SlotOf(children[i], slot);
+        const Held* held = where != own ? HeldAt(where) : nullptr;
+        found = held && held->ours == ours ? children[i] : BelowHolding(children[i], slot, ours, own);
+    }
+    g_free(children);
+    return found;
+}
+
 // Puts ours in the slots of the classes derived from `type` made so far that
 // kept `before`.
 void TakeOverDerived(GType type, const Slot& slot, AnyFunction ours, AnyFunction before) {
@@ -77,6 +102,15 @@ Outcome TakeOverAny(GType type, const Slot& slot, AnyFunction ours) {
         return {Taken::kRefused, Named(type, slot) + ": the class was made after the hook of " +
                                      g_type_name(copied->type) + ", whose function it holds"};
     if (*where == nullptr) return {Taken::kRefused, Named(type, slot) + ": no function to hand on to"};
+    // The same hook in a slot of the class's line already: a function of the
+    // lower class that chains up to the upper one's slot would reach the
+    // hook again, which would find the lower class's registration again.
+    if (const GType above = AboveHolding(type, slot, ours, where))
+        return {Taken::kRefused, Named(type, slot) + ": the same hook holds the slot of " + g_type_name(above) +
+                                     ", a class it derives from"};
+    if (const GType below = BelowHolding(type, slot, ours, where))
+        return {Taken::kRefused, Named(type, slot) + ": the same hook holds the slot of " + g_type_name(below) +
+                                     ", a class derived from it"};
     const AnyFunction before = *where;
     Registry()[where] = {type, ours, before};
     *where = ours;

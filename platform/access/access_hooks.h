@@ -9,9 +9,13 @@
 //   and the slot: a slot that holds another hook already; the slot of a class
 //   made after a hook whose function it copied (its objects reach that hook
 //   already; hooking it again would hand on to the hook itself); a slot with
-//   no function to hand on to. Taking over a slot with the hook this registry
-//   put there already does nothing, and is no fault. Hook does the same and
-//   logs a refusal as a warning.
+//   no function to hand on to; the slot of a class above or below one whose
+//   slot holds the same hook (the lower class's own function, chaining up to
+//   the upper class's slot, would reach the hook again, and the hook, handing
+//   on for the object's class, would call that function again, without end).
+//   Taking over a slot with the hook this registry put there already does
+//   nothing, and is no fault. Hook does the same and logs a refusal as a
+//   warning.
 // - Before, called by a hook, gives the function that was in the slot before
 //   it for an object of the given class: that of the class itself, or of its
 //   nearest ancestor whose slot was taken over.

@@ -1,7 +1,8 @@
 // Controls named by their labels (see access_labels.h): relations both ways
-// between the control a client reads and the label, and the label's text as
-// the control's name, followed as it changes. All of it is answered as a
-// client asks: naming a control makes no accessible object.
+// between the control a client reads and the label, and the label's text (or
+// a name given in its place) as the control's name, followed as it changes.
+// All of it is answered as a client asks: naming a control makes no
+// accessible object.
 #include "platform/access/access_labels.h"
 
 #include <gtk/gtk-a11y.h>
@@ -34,6 +35,7 @@ GtkWidget* ReadWidget(GtkWidget* control) {
 constexpr char kNamedBy[] = "mc-named-by";    // on a control: a GWeakRef to its label
 constexpr char kNaming[] = "mc-naming";       // on a label: a GPtrArray of GWeakRefs to its controls
 constexpr char kNameRead[] = "mc-name-read";  // on a control: a client has read its name
+constexpr char kNamedAs[] = "mc-named-as";    // on a control: its name in place of its label's text
 
 constexpr a11y::Slot kName = MC_CLASS_SLOT(AtkObjectClass, get_name);
 constexpr a11y::Slot kRelations = MC_CLASS_SLOT(AtkObjectClass, ref_relation_set);
@@ -70,9 +72,12 @@ GtkWidget* NamingLabel(GtkWidget* control) {
 // while the dialog is built (the bridge would keep an object announced then
 // after its dialog has gone, and hand it to the next client).
 const gchar* LabelledName(AtkObject* accessible) {
-    GtkWidget* label = accessible->name ? nullptr : NamingLabel(WidgetOf(accessible));
+    GtkWidget* control = accessible->name ? nullptr : WidgetOf(accessible);
+    if (const auto* own = control ? static_cast<const gchar*>(g_object_get_data(G_OBJECT(control), kNamedAs)) : nullptr)
+        return own;
+    GtkWidget* label = NamingLabel(control);
     if (!label) return a11y::Before(G_OBJECT_TYPE(accessible), kName, LabelledName)(accessible);
-    g_object_set_data(G_OBJECT(WidgetOf(accessible)), kNameRead, GINT_TO_POINTER(1));
+    g_object_set_data(G_OBJECT(control), kNameRead, GINT_TO_POINTER(1));
     return gtk_label_get_text(GTK_LABEL(label));
 }
 
@@ -114,6 +119,12 @@ void NameFromLabel(GtkLabel*, GParamSpec*, gpointer control) {
 }
 
 }  // namespace
+
+void NameAs(GtkWidget* control, const char* name) {
+    static const bool hooked = NameLabelledControls();
+    if (!control || !name || !hooked) return;
+    g_object_set_data_full(G_OBJECT(ReadWidget(control)), kNamedAs, g_strdup(name), g_free);
+}
 
 void NameByLabel(GtkWidget* control, GtkWidget* label) {
     if (!control || !label) return;

@@ -8,6 +8,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/access/access_hooks.h"
 #include "platform/access/access_value_slots.h"
@@ -17,26 +19,38 @@ namespace {
 constexpr char kReading[] = "mc-slider-reading";
 
 struct Reading {
-    int offset = 0;
-    bool reversed = false;
-    double Shown(double position) const { return reversed ? offset - position : offset + position; }
-    double Position(double shown) const { return reversed ? offset - shown : shown - offset; }
+    std::function<int(int)> shown;  // the number shown for a position
+
+    double Shown(double position) const { return shown(int(std::lround(position))); }
+    // The least and the most shown between two positions.
+    std::pair<double, double> Span(double a, double b) const {
+        const double sa = Shown(a), sb = Shown(b);
+        return {std::min(sa, sb), std::max(sa, sb)};
+    }
 };
 
 using namespace a11y::value_slots;
-
-void SliderCurrent(AtkValue* value, GValue* out);
-void SliderMinimum(AtkValue* value, GValue* out);
-void SliderMaximum(AtkValue* value, GValue* out);
-
 
 Reading* ReadingOf(AtkValue* value) {
     GtkWidget* slider = gtk_accessible_get_widget(GTK_ACCESSIBLE(value));
     return slider ? static_cast<Reading*>(g_object_get_data(G_OBJECT(slider), kReading)) : nullptr;
 }
 
-// The toolkit's reading of the slider's position, `get`, as the number shown;
-// reversed, its least and most change places.
+// The position of the slider's range that shows the number nearest to
+// `wanted` (the first of those that show it).
+double PositionShowing(AtkValue* value, const Reading& r, double wanted) {
+    GtkWidget* slider = gtk_accessible_get_widget(GTK_ACCESSIBLE(value));
+    GtkAdjustment* a = slider && GTK_IS_RANGE(slider) ? gtk_range_get_adjustment(GTK_RANGE(slider)) : nullptr;
+    if (!a) return 0;
+    const int lower = int(std::ceil(gtk_adjustment_get_lower(a)));
+    const int upper = int(std::floor(gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a)));
+    int best = lower;
+    for (int p = lower; p <= upper; ++p)
+        if (std::fabs(r.shown(p) - wanted) < std::fabs(r.shown(best) - wanted)) best = p;
+    return best;
+}
+
+// The toolkit's reading of the slider's position, `get`, as the number shown.
 void SliderGValue(AtkValue* value, GValue* out, void (*get)(AtkValue*, GValue*)) {
     if (!get) return;
     get(value, out);
@@ -44,18 +58,33 @@ void SliderGValue(AtkValue* value, GValue* out, void (*get)(AtkValue*, GValue*))
     if (r && G_VALUE_HOLDS(out, G_TYPE_DOUBLE)) g_value_set_double(out, r->Shown(g_value_get_double(out)));
 }
 
+// The least (or the most) shown over the toolkit's range.
+void SliderEnd(AtkValue* value, GValue* out, bool most);
+
 void SliderCurrent(AtkValue* value, GValue* out) {
     SliderGValue(value, out, Toolkits(value, kCurrent, SliderCurrent));
 }
-void SliderMinimum(AtkValue* value, GValue* out) {
+void SliderMinimum(AtkValue* value, GValue* out) { SliderEnd(value, out, false); }
+void SliderMaximum(AtkValue* value, GValue* out) { SliderEnd(value, out, true); }
+
+void SliderEnd(AtkValue* value, GValue* out, bool most) {
+    auto least = Toolkits(value, kMinimum, SliderMinimum), greatest = Toolkits(value, kMaximum, SliderMaximum);
     const Reading* r = ReadingOf(value);
-    SliderGValue(value, out,
-                 r && r->reversed ? Toolkits(value, kMaximum, SliderMaximum) : Toolkits(value, kMinimum, SliderMinimum));
-}
-void SliderMaximum(AtkValue* value, GValue* out) {
-    const Reading* r = ReadingOf(value);
-    SliderGValue(value, out,
-                 r && r->reversed ? Toolkits(value, kMinimum, SliderMinimum) : Toolkits(value, kMaximum, SliderMaximum));
+    if (!r || !least || !greatest) {
+        if (auto toolkits = most ? greatest : least) toolkits(value, out);
+        return;
+    }
+    GValue a = G_VALUE_INIT, b = G_VALUE_INIT;
+    least(value, &a);
+    greatest(value, &b);
+    if (G_VALUE_HOLDS(&a, G_TYPE_DOUBLE) && G_VALUE_HOLDS(&b, G_TYPE_DOUBLE)) {
+        const auto [low, high] = r->Span(g_value_get_double(&a), g_value_get_double(&b));
+        *out = G_VALUE_INIT;  // as the toolkit's own answers it
+        g_value_init(out, G_TYPE_DOUBLE);
+        g_value_set_double(out, most ? high : low);
+    }
+    if (G_IS_VALUE(&a)) g_value_unset(&a);
+    if (G_IS_VALUE(&b)) g_value_unset(&b);
 }
 
 void SliderValueAndText(AtkValue* value, gdouble* current, gchar** text) {
@@ -68,14 +97,15 @@ AtkRange* SliderRange(AtkValue* value) {
     AtkRange* range = toolkits ? toolkits(value) : nullptr;
     const Reading* r = ReadingOf(value);
     if (!range || !r) return range;
-    const double a = r->Shown(atk_range_get_lower_limit(range)), b = r->Shown(atk_range_get_upper_limit(range));
+    const auto [low, high] = r->Span(atk_range_get_lower_limit(range), atk_range_get_upper_limit(range));
     atk_range_free(range);
-    return atk_range_new(std::min(a, b), std::max(a, b), nullptr);
+    return atk_range_new(low, high, nullptr);
 }
 
 void SliderSetValue(AtkValue* value, gdouble wanted) {
     const Reading* r = ReadingOf(value);
-    if (auto toolkits = Toolkits(value, kSetValue, SliderSetValue)) toolkits(value, r ? r->Position(wanted) : wanted);
+    if (auto toolkits = Toolkits(value, kSetValue, SliderSetValue))
+        toolkits(value, r ? PositionShowing(value, *r, wanted) : wanted);
 }
 
 gboolean SliderSetCurrent(AtkValue* value, const GValue* wanted) {
@@ -85,7 +115,7 @@ gboolean SliderSetCurrent(AtkValue* value, const GValue* wanted) {
     if (!r || !wanted || !G_VALUE_HOLDS(wanted, G_TYPE_DOUBLE)) return toolkits(value, wanted);
     GValue position = G_VALUE_INIT;
     g_value_init(&position, G_TYPE_DOUBLE);
-    g_value_set_double(&position, r->Position(g_value_get_double(wanted)));
+    g_value_set_double(&position, PositionShowing(value, *r, g_value_get_double(wanted)));
     const gboolean done = toolkits(value, &position);
     g_value_unset(&position);
     return done;
@@ -103,8 +133,8 @@ void AnswerForSliders() {
 
 }  // namespace
 
-void ReadSliderAs(GtkWidget* slider, int offset, bool reversed) {
-    if (!slider) return;
+void ReadSliderAs(GtkWidget* slider, std::function<int(int position)> shown) {
+    if (!slider || !shown) return;
     if (GTK_IS_CONTAINER(slider) && !GTK_IS_RANGE(slider)) {
         // The scale inside the slider's box.
         GList* children = gtk_container_get_children(GTK_CONTAINER(slider));
@@ -116,6 +146,10 @@ void ReadSliderAs(GtkWidget* slider, int offset, bool reversed) {
     }
     if (!slider || !GTK_IS_SCALE(slider)) return;
     AnswerForSliders();
-    g_object_set_data_full(G_OBJECT(slider), kReading, new Reading{offset, reversed},
+    g_object_set_data_full(G_OBJECT(slider), kReading, new Reading{std::move(shown)},
                            [](gpointer p) { delete static_cast<Reading*>(p); });
+}
+
+void ReadSliderAs(GtkWidget* slider, int offset, bool reversed) {
+    ReadSliderAs(slider, [offset, reversed](int position) { return reversed ? offset - position : offset + position; });
 }

@@ -159,15 +159,17 @@ AtkRelationSet* RadioRelations(AtkObject* button) {
 }
 
 void ChooseClosedMenuRowsDirectly() {
-    const GType types[] = {GTK_TYPE_RADIO_MENU_ITEM_ACCESSIBLE, GTK_TYPE_CHECK_MENU_ITEM_ACCESSIBLE,
-                           GTK_TYPE_MENU_ITEM_ACCESSIBLE};
     // The kinds' classes are kept for the program's life, as the toolkit
     // keeps them once it has made a row of each; all are made before the
-    // first is taken over, so that a kind that copies its parent's table
-    // copies the toolkit's action (a kind that does not make its own shares
-    // its parent's table).
-    for (GType kind : types) g_type_class_ref(kind);
-    for (GType kind : types) Hook(kind, kDoAction, ChooseRow);
+    // plain row's action is taken over, so that the kinds of checked row
+    // that keep it (sharing its table, or a copy of it) are given ours. A
+    // kind whose action is its own is left to it: where it hands on to the
+    // plain row's, it reaches ours there (the registry refuses ours on a
+    // kind below a class that holds it, which would hand on to itself).
+    for (GType kind : {GTK_TYPE_RADIO_MENU_ITEM_ACCESSIBLE, GTK_TYPE_CHECK_MENU_ITEM_ACCESSIBLE,
+                       GTK_TYPE_MENU_ITEM_ACCESSIBLE})
+        g_type_class_ref(kind);
+    Hook(GTK_TYPE_MENU_ITEM_ACCESSIBLE, kDoAction, ChooseRow);
     // The kinds of checked row build their states on the plain row's.
     Hook(GTK_TYPE_MENU_ITEM_ACCESSIBLE, kStates, RowStates);
 }

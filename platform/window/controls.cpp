@@ -3,6 +3,7 @@
 #include "platform/window/controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/listctrl.h>
 #include <wx/slider.h>
@@ -299,4 +300,8 @@ void CSliderCtrl::SetTicFreq(int freq) {
 
 void CSliderCtrl::SetReadOffset(int offset, bool reversed) {
     if (wxSlider* s = SliderOf(this)) ReadSliderAs(static_cast<GtkWidget*>(s->GetHandle()), offset, reversed);
+}
+
+void CSliderCtrl::SetReadAs(std::function<int(int position)> shown) {
+    if (wxSlider* s = SliderOf(this)) ReadSliderAs(static_cast<GtkWidget*>(s->GetHandle()), std::move(shown));
 }

@@ -6,6 +6,7 @@
 // DDX_Control like the others of platform/window/dialog.h.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/window/dialog.h"
@@ -86,6 +87,8 @@ public:
     void SetTicFreq(int freq);
     // The number the user reads for a position (on a label beside the
     // slider), as an assistive client reads the slider: offset plus the
-    // position, or offset less it where reversed.
+    // position, or offset less it where reversed; or shown(position), rising
+    // or falling with the position.
     void SetReadOffset(int offset, bool reversed);
+    void SetReadAs(std::function<int(int position)> shown);
 };

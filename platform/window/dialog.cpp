@@ -14,12 +14,12 @@
 #include <optional>
 #include <vector>
 
-#include "platform/access/access_labels.h"
 #include "platform/access/access_toolkit.h"
 #include "platform/window/control_bridge.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog_keys.h"
 #include "platform/window/dialog_layout.h"
+#include "platform/window/dialog_names.h"
 #include "platform/window/dialog_state.h"
 #include "platform/window/drop_down_list.h"
 #include "platform/window/list_rows.h"
@@ -171,7 +171,7 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
 
     wxWindow* previous = nullptr;
     int previousId = 0;
-    wxWindow* label = nullptr;  // the label or group box naming the controls after it
+    std::vector<BuiltControl> built;
     for (const ControlResource& c : res->controls) {
         wxPoint pos(DialogUnitsToPixelsX(c.x), DialogUnitsToPixelsY(c.y));
         wxSize size(DialogUnitsToPixelsX(c.cx), DialogUnitsToPixelsY(c.cy));
@@ -185,11 +185,11 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
             case ControlKind::Static:
                 // The layout sizes labels, also when their text changes; one
                 // the screen leaves too little room for ends in an ellipsis.
-                w = new wxStaticText(dlg, wid, text, pos, size,
-                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END |
-                                         ((c.style & CS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
+                w = new TemplateLabel(dlg, wid, text, pos, size,
+                                      wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END |
+                                          ((c.style & CS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
                 break;
-            case ControlKind::GroupBox: w = new wxStaticBox(dlg, wid, text, pos, size); break;
+            case ControlKind::GroupBox: w = new TemplateGroupBox(dlg, wid, text, pos, size); break;
             case ControlKind::Edit: {
                 auto* t = NewDialogEdit(dlg, wid, text, pos, size,
                                         (c.style & CS_MULTILINE) ? (wxTE_MULTILINE | wxTE_PROCESS_ENTER) : 0);
@@ -301,27 +301,11 @@ bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
         if (w && (c.style & CS_HIDDEN)) w->Hide();
         if (w && (c.style & CS_DISABLED)) w->Disable();
         if (w && c.id > 0) dlgImpl_->controls[c.id] = w;
-        // As a screen reader names a control from the label before it: each
-        // up-down, slider, field and list is named by the label or group box
-        // before it in the template, over the drop-down lists, fields and
-        // up-downs between (a field and its up-down share their label).
-        switch (c.kind) {
-            case ControlKind::Static:
-            case ControlKind::GroupBox: label = w; break;
-            case ControlKind::Edit:
-            case ControlKind::Spin:
-            case ControlKind::Slider:
-            case ControlKind::ListView:
-            case ControlKind::ListBox:
-                if (w && label)
-                    NameByLabel(static_cast<GtkWidget*>(w->GetHandle()), static_cast<GtkWidget*>(label->GetHandle()));
-                break;
-            case ControlKind::ComboBox: break;
-            default: label = nullptr; break;
-        }
+        built.push_back({&c, w});
         previous = w;
         previousId = c.id;
     }
+    NameControls(built);
 
     dlgImpl_->layout->Apply();
 

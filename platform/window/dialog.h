@@ -137,6 +137,10 @@ public:
     // is when none does.
     int FindString(int startAfter, const std::string& prefix) const;
     int SelectString(int startAfter, const std::string& prefix);
+    // The name an assistive client reads for the list, in place of the text
+    // of the label before it: where that label would not tell it apart from
+    // another list of the dialog.
+    void SetReadName(const std::string& name);
 };
 
 class CDialog : public CWnd {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/window/dialog_state.h"
+#include "platform/access/access_labels.h"
 #include "platform/access/access_up_down.h"
 #include "platform/window/wx_bridge.h"
 
@@ -193,6 +194,10 @@ int CComboBox::SelectString(int startAfter, const std::string& prefix) {
     const int i = FindString(startAfter, prefix);
     if (i >= 0) SetCurSel(i);
     return i;
+}
+
+void CComboBox::SetReadName(const std::string& name) {
+    if (wxWindow* w = ToolkitOf(this)) NameAs(static_cast<GtkWidget*>(w->GetHandle()), name.c_str());
 }
 
 int CListBox::AddString(const std::string& text) {

@@ -170,9 +170,9 @@ TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfIt
 // entries without opening it, as with any drop-down list of the toolkit (the
 // lists fill in the program's idle time once the dialog shows). The first
 // list has the keyboard focus as the mapper opens, and the arrow keys change
-// its entry while it keeps it: a client finds the list focused, showing its
-// new entry, and is told as Tab takes the focus from the list and Shift+Tab
-// brings it back.
+// its entry while it keeps it: a client finds the list focused, named by its
+// label and showing its new entry, and is told as Tab takes the focus from
+// the list and Shift+Tab brings it back.
 TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedListsAndWhichHasTheFocus) {
     WithBridgeOnAPrivateBus(root_ / "bus", [&] {
         // The first start's help seen already: the main window keeps the focus.
@@ -202,7 +202,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedListsA
         Press(mapper, "Down Down Up");
         const std::vector<std::string> entries = Names(first);
         ASSERT_GT(entries.size(), 1u) << first;
-        const std::string list = "combo box: " + entries[1];
+        const std::string list = "combo box: Chn 1 = " + entries[1];  // by its label, showing its entry
         const auto [focus, focusSaid] = RunClient(root_, "accessible_client.py", " --focus '" + title + "'", 300);
         EXPECT_EQ(LineOf(focus, "status "), "0") << "the client could not follow the focus: " << focusSaid << "\n"
                                                  << focus;

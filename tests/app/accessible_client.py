@@ -105,13 +105,23 @@ def read_closed_lists(title):
     print("First list:", "|".join(e.name for e in list_entries(boxes[0])))
 
 
+def said(acc):
+    """An object as "role: name", a drop-down list's followed by " = " and
+    the entry it shows (its selected one)."""
+    out = f"{acc.getRoleName()}: {acc.name}"
+    if acc.getRole() == pyatspi.ROLE_COMBO_BOX:
+        selection = acc.querySelection()
+        out += " = " + (selection.getSelectedChild(0).name if selection.nSelectedChildren else "")
+    return out
+
+
 def focused(dialog):
-    """The objects of a dialog marked focused, as "role: name"."""
+    """The objects of a dialog marked focused, as said()."""
     out = []
 
     def walk(acc):
         if acc.getState().contains(pyatspi.STATE_FOCUSED):
-            out.append(f"{acc.getRoleName()}: {acc.name}")
+            out.append(said(acc))
         if acc.getRole() != pyatspi.ROLE_COMBO_BOX:  # not into a list's entries
             for c in children(acc):
                 walk(c)
@@ -122,16 +132,16 @@ def focused(dialog):
 
 def follow_focus(title):
     """Given the title of a dialog the test has opened, prints its objects
-    marked focused; then the changes of focus the client is told of ("+role:
-    name" gained, "-role: name" lost) while Tab takes the focus to the next
-    control and Shift+Tab brings it back."""
+    marked focused; then the changes of focus the client is told of ("+" and
+    the object as said() gained, "-" lost) while Tab takes the focus to the
+    next control and Shift+Tab brings it back."""
     dialog = wait_for("the dialog", lambda: window(wait_for("the program", program), title))
     print("Focused:", "|".join(focused(dialog)))
 
     changes = []
 
     def told(event):
-        changes.append(("+" if event.detail1 else "-") + f"{event.source.getRoleName()}: {event.source.name}")
+        changes.append(("+" if event.detail1 else "-") + said(event.source))
 
     pyatspi.Registry.registerEventListener(told, "object:state-changed:focused")
     ids = wait_for("the dialog's window", lambda: xdotool("search", "--onlyvisible", "--name", f"^{title}$"))

@@ -5,9 +5,10 @@
 # follows the page's link to the contents through the link's action, then
 # shows an entry's page through the entry's action and another's by
 # selecting it in the tree, and reads what shows.
-# Last it reads the Index page's entries and its field's name and, after a
-# search on the Search page, its field's name and its results. Prints one line a read; on a step that fails it says
-# which on stderr and exits 1.
+# Last it reads the Index page's entries (as their names and as their text),
+# its field's and its list's names and, after a search on the Search page,
+# its field's and its list's names and its results. Prints one line a read;
+# on a step that fails it says which on stderr and exits 1.
 #
 # Run by tests/app/help_accessibility_test.cpp with Debian's own python3 (the
 # one python3-pyatspi belongs to), DISPLAY and the test's private session bus
@@ -252,14 +253,25 @@ print("After the selection:", heading, flush=True)
 print("Misplaced after:", "|".join(misplaced(win)), flush=True)
 
 
-def rows(page):
-    """The rows of the page's list (its cells' names) once the list shows
-    some."""
+def rows(page, read=lambda cell: cell.name):
+    """The rows of the page's list (what `read` reads of each cell: its name)
+    once the list shows some."""
     table = find(page, lambda a: a.getRole() == pyatspi.ROLE_TABLE)
     if table is None or not table.getState().contains(pyatspi.STATE_SHOWING):
         return None
-    cells = [c.name for c in children(table) if c.getRole() == pyatspi.ROLE_TABLE_CELL]
+    cells = [read(c) for c in children(table) if c.getRole() == pyatspi.ROLE_TABLE_CELL]
     return cells if cells else None
+
+
+def text_of(acc):
+    """The object's text, quoted, as its text interface gives it."""
+    text = acc.queryText()
+    return f'"{text.getText(0, text.characterCount)}"'
+
+
+def list_name(page):
+    table = wait_for("the page's list", lambda: find(page, lambda a: a.getRole() == pyatspi.ROLE_TABLE))
+    return table.name
 
 
 def show_tab(name):
@@ -277,9 +289,12 @@ index = show_tab("Index")
 print("Index:", "|".join(wait_for("the index's entries", lambda: rows(index))), flush=True)
 field = wait_for("the index's field", lambda: find(index, lambda a: a.getRole() == pyatspi.ROLE_TEXT))
 print("Index field:", field.name, flush=True)
+print("Index text:", "|".join(wait_for("the index's entries' text", lambda: rows(index, text_of))), flush=True)
+print("Index list:", list_name(index), flush=True)
 search = show_tab("Search")
 field = wait_for("the search field", lambda: find(search, lambda a: a.getRole() == pyatspi.ROLE_TEXT))
 print("Search field:", field.name, flush=True)
+print("Search list:", list_name(search), flush=True)
 field.queryEditableText().setTextContents("mapper")
 button = wait_for("the Search button", lambda: find(search, lambda a: a.name == "Search" and
                                                      a.getRole() == pyatspi.ROLE_PUSH_BUTTON))

@@ -6,9 +6,26 @@
 #   accessible_up_downs.py TITLE [FIRST]
 #   accessible_up_downs.py controls TITLE
 #
-# With "controls" it reads instead every up-down, slider, field and list of
-# the window as a screen reader reads them: each one's name, value and text
-# ("Controls: up-down "Split #1" = 1 "1"|...").
+# With "controls" it reads instead every up-down, slider, field, list,
+# drop-down list, check box and radio button of the window as a screen reader
+# reads them: each one's name, value (a slider's with its range) and text,
+# and what labels a check box or radio button ("Controls: up-down "Split #1"
+# = 1 "1"|check box "Auto"|...").
+#
+#   accessible_up_downs.py press TITLE BUTTON
+#
+# With "press" it presses the window's button of that name through its
+# action, as a screen reader's user does.
+#
+#   accessible_up_downs.py responses TITLE
+#
+# With "responses" it chooses each entry of the window's "Audio driver" list
+# in turn, through the list's selection, and reads the response-time slider
+# and what the dialog shows beside it: one line an entry, "Response N: KIND
+# VALUE in MIN..MAX shows TEXT" (KIND the device kind the dialog shows, TEXT
+# its play-ahead time); then it sets the slider's value to 100 through its
+# value interface, as a screen reader's user does, and reads both again
+# ("Response N set to 100: VALUE shows TEXT").
 #
 # With FIRST ("40..400 150") it reads again until the first up-down reads so
 # (the program may still be taking the keys or the click that led to it), and
@@ -20,7 +37,7 @@ import time
 
 import pyatspi
 
-from accessible_bus import WAIT_S, children, fail, program, wait_for
+from accessible_bus import WAIT_S, children, fail, find, program, wait_for
 
 
 def up_downs(acc, out):
@@ -37,18 +54,42 @@ def reading(spin):
 
 
 READ_ROLES = {pyatspi.ROLE_SPIN_BUTTON: "up-down", pyatspi.ROLE_SLIDER: "slider", pyatspi.ROLE_TEXT: "field",
-              pyatspi.ROLE_TABLE: "list"}
+              pyatspi.ROLE_TABLE: "list", pyatspi.ROLE_COMBO_BOX: "drop-down", pyatspi.ROLE_CHECK_BOX: "check box",
+              pyatspi.ROLE_RADIO_BUTTON: "radio button"}
+# Read by their name alone, not into their children; check boxes and radio
+# buttons with what labels them.
+NAMED_ONLY = (pyatspi.ROLE_TABLE, pyatspi.ROLE_COMBO_BOX)
+LABELLED = (pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON)
+
+
+def labelled_by(acc):
+    """The names of the objects said to label `acc`."""
+    names = []
+    for relation in acc.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
 
 
 def control_line(acc):
-    """An up-down, slider, field or list as a screen reader reads it:
-    'kind "name"', then ' = value' where it has a value and ' "text"' where
-    it has a text (a list: its name alone)."""
-    out = f'{READ_ROLES[acc.getRole()]} "{acc.name}"'
-    if acc.getRole() == pyatspi.ROLE_TABLE:
+    """An up-down, slider, field, list, drop-down list, check box or radio
+    button as a screen reader reads it: 'kind "name"', then ' = value' where
+    it has a value (a slider's followed by ' in MIN..MAX') and ' "text"' where
+    it has a text; a check box or radio button followed by ' labelled by
+    "A|B"' where something labels it (a list and a drop-down list: the name
+    alone)."""
+    role = acc.getRole()
+    out = f'{READ_ROLES[role]} "{acc.name}"'
+    if role in NAMED_ONLY:
         return out
+    if role in LABELLED:
+        by = labelled_by(acc)
+        return out + (f' labelled by "{"|".join(by)}"' if by else "")
     try:
-        out += f" = {acc.queryValue().currentValue:g}"
+        value = acc.queryValue()
+        out += f" = {value.currentValue:g}"
+        if role == pyatspi.ROLE_SLIDER:
+            out += f" in {value.minimumValue:g}..{value.maximumValue:g}"
     except NotImplementedError:
         pass
     try:
@@ -69,8 +110,8 @@ def controls(title):
     def walk(acc):
         if acc.getRole() in READ_ROLES:
             found.append(control_line(acc))
-            if acc.getRole() == pyatspi.ROLE_TABLE:
-                return  # not into its cells
+            if acc.getRole() in NAMED_ONLY:
+                return  # not into its cells or entries
         for c in children(acc):
             walk(c)
 
@@ -83,8 +124,68 @@ def controls(title):
     print("Controls:", "|".join(found), flush=True)
 
 
+def window(title):
+    app = wait_for("the program on the accessibility bus", program)
+    return wait_for(f"the window '{title}'", lambda: next((w for w in children(app) if w.name == title), None))
+
+
+def press(title, button):
+    found = wait_for(f"the button '{button}'", lambda: find(window(title), lambda a: a.name == button and
+                                                           a.getRole() == pyatspi.ROLE_PUSH_BUTTON))
+    if not found.queryAction().doAction(0):
+        fail(f"pressing '{button}'", "it took no action")
+
+
+SET_RESPONSE_MS = 100
+
+
+def responses(title):
+    """Each entry of the "Audio driver" list chosen in turn: the response-time
+    slider and what the dialog shows beside it."""
+    dialog = window(title)
+    drivers = wait_for("the Audio driver list", lambda: find(dialog, lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX))
+    slider = wait_for("the response-time slider", lambda: find(dialog, lambda a: a.getRole() == pyatspi.ROLE_SLIDER))
+    labels = []
+
+    def walk(acc):
+        if acc.getRole() == pyatspi.ROLE_LABEL:
+            labels.append(acc)
+        for c in children(acc):
+            walk(c)
+
+    walk(dialog)
+    names = [a.name for a in labels]
+
+    def after(name):
+        return labels[names.index(name) + 1] if name in names else None
+
+    kind, ahead = after("type:"), after("Play ahead:")
+    if kind is None or ahead is None:
+        fail("the device's kind and play-ahead time", f"not among the labels {names}")
+    entries = children(children(drivers)[0])
+    for n in range(len(entries)):
+        drivers.querySelection().selectChild(n)
+        # The dialog answers the choice inside it: once the entry is chosen,
+        # the slider and the labels are the new device's.
+        wait_for(f"entry {n} chosen", lambda: drivers.querySelection().isChildSelected(n))
+        value = slider.queryValue()
+        print(f"Response {n}: {kind.name} {value.currentValue:g} in {value.minimumValue:g}..{value.maximumValue:g}"
+              f" shows {ahead.name}", flush=True)
+        # A value a client gives, as a screen reader's user sets it.
+        value.currentValue = SET_RESPONSE_MS
+        wait_for(f"entry {n}'s slider moved", lambda: slider.queryValue().currentValue != value.maximumValue)
+        print(f"Response {n} set to {SET_RESPONSE_MS}: {slider.queryValue().currentValue:g} shows {ahead.name}",
+              flush=True)
+
+
 if sys.argv[1] == "controls":
     controls(sys.argv[2])
+    sys.exit(0)
+if sys.argv[1] == "press":
+    press(sys.argv[2], sys.argv[3])
+    sys.exit(0)
+if sys.argv[1] == "responses":
+    responses(sys.argv[2])
     sys.exit(0)
 
 title = sys.argv[1]

@@ -4,8 +4,9 @@
 // the page's headings and paragraphs, its link, the contents' entries and the
 // name of every button; scrolls the page and is told what left the view;
 // follows the link through its action and shows an entry's page through the
-// entry's; reads the Index page (its entries without the blanks that indent
-// them) and a search's results, each page's field named; and finds every
+// entry's; reads the Index page (its entries' names and text without the
+// blanks that indent them) and a search's results, each page's field and
+// list named; and finds every
 // object it asks inside the window, told from the screen's corner and from
 // the window's. The program answers every read and the toolkit complains of
 // nothing meanwhile.
@@ -107,8 +108,13 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
             {"Told: ", "document:load-complete", "the page's news that a new page has loaded"},
             {"Index: ", "Contents|Effects|First run|MIDI controllers|MIDI mapper|Preferences|Sample organizer|"
                         "Sample splits", "the index's entries, on the Index page"},
+            {"Index text: ", "\"Contents\"|\"Effects\"|\"First run\"|\"MIDI controllers\"|\"MIDI mapper\"|"
+                             "\"Preferences\"|\"Sample organizer\"|\"Sample splits\"",
+             "the text of the index's entries, as the list shows it without the blanks that indent it"},
             {"Index field: ", "Index", "the name of the Index page's field"},
+            {"Index list: ", "Index", "the name of the Index page's list"},
             {"Search field: ", "Search", "the name of the Search page's field"},
+            {"Search list: ", "Search", "the name of the Search page's list of results"},
             {"Misplaced on the search page: ", "", "objects of the help window placed outside it, on the Search page"},
         };
         for (const Expected& e : table) EXPECT_EQ(LineOf(output, e.label), e.read) << e.fault << "\n" << output;

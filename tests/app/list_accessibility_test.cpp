@@ -10,9 +10,11 @@
 // scrolled and in the organizer scrolled, nothing lies outside its window and
 // nothing showing is without a place, and the toolkit complains of nothing.
 #include <fstream>
+#include <map>
 
 #include "data/sample_store.h"
 #include "data/song_file.h"
+#include "host/midi_controllers.h"
 #include "shared/samples.h"
 #include "tests/app/accessibility_bus.h"
 #include "tests/data/file_fixture.h"
@@ -194,59 +196,102 @@ TEST_F(ListAccessibilityTest, BothListsOfTheSplitEditorReadWithTheirHeadersAndRo
     });
 }
 
-// Every up-down, slider, field and list of the dialogs that have them, as a
-// screen reader reads them as each dialog opens (tests/app/accessible_up_downs.py):
-// each is named by the label or group box before it, as the dialog shows it
-// ("Split #1", "Delay 1 step(s)", the knobs' names), and each up-down and
-// slider reads the number that its field or label shows, as its value and
-// as its text (the split editor's "Split #1" at position 0, its transpose
-// 0 in the slider's middle).
+// Every up-down, slider, field, list, drop-down list, check box and radio
+// button of the dialogs that have them, as a screen reader reads them as each
+// dialog opens (tests/app/accessible_up_downs.py): each is named by the label
+// or group box before it, as the dialog shows it ("Split #1", "Delay 1
+// step(s)", the knobs' names; Select command's list by the label above it),
+// and each up-down and slider reads the number that its field or label
+// shows, as its value and as its text (the split editor's "Split #1" at
+// position 0, its transpose 0 in the slider's middle, from -36 to 36); each
+// check box and radio button is named by its own text, and no label beside
+// it labels it; the effects' three type lists are told apart by their unit.
 TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelAtTheNumberItShows) {
     const fs::path song = SongWithSamples("sampled.mcs", 2);
-    // The effects: each unit's three sliders, unused in the default song, and
-    // the serial connection's amount.
+    // The effects: each unit's type list, told apart by its unit, and three
+    // sliders, unused in the default song; the connection's two choices and
+    // its amount.
     std::string effects;
-    for (int s = 0; s < 9; ++s) effects += R"(slider "not used" = 0|)";
-    effects += R"(slider "Amount:" = 0)";
+    for (int u = 1; u <= 3; ++u) {
+        effects += "drop-down \"Fx " + std::to_string(u) + " Type\"|";
+        for (int s = 0; s < 3; ++s) effects += R"(slider "not used" = 0 in 0..1|)";
+    }
+    effects += R"(radio button "Paralell"|radio button "Serial"|slider "Amount:" = 0 in 0..40)";
     // The mapper's channels: the voices of each, channel 1's 8 by default.
     std::string mapper;
     for (int n = 1; n <= 16; ++n) {
         const std::string name = "\"Chn " + std::to_string(n) + "\"", voices = n == 1 ? "8" : "0";
-        mapper += (n > 1 ? "|" : "") + ("field " + name + " \"" + voices + "\"|up-down " + name + " = " + voices +
-                                       " \"" + voices + "\"");
+        mapper += (n > 1 ? "|" : "") + ("drop-down " + name + "|field " + name + " \"" + voices + "\"|up-down " +
+                                       name + " = " + voices + " \"" + voices + "\"");
     }
+    // The MIDI controllers: each knob's controller number, by the knob's
+    // name, and the usage's two choices.
+    std::string controllers;
+    for (const char* knob : g_customControllerNames)
+        controllers += "field \"" + std::string(knob) + "\" \"0\"|up-down \"" + knob + "\" = 0 \"0\"|";
+    controllers += R"-(radio button "Use factory defaults for all knobs (recommended)"|)-"
+                   R"-(radio button "Use custom controller set")-";
     const struct {
-        const char* keys;
+        const char* keys;  // pressed on the main window
         UINT dialog;
         std::string reads;
+        const char* again = "";  // the last key, pressed again until the dialog shows
+        UINT from = 0;           // the dialog the keys open, whose button opens this one
+        const char* button = "";
     } cases[] = {
         {"alt+l", IDD_SPLIT_EDITOR,
          R"(up-down "Split #1" = 1 "1"|list "Keyboard layout"|list "Samples stored in memory"|)"
-         R"(slider "Transpose" = 0)"},
+         R"(slider "Transpose" = 0 in -36..36|check box "Auto")"},
         {"ctrl+n", IDD_NEW_SONG,
-         R"(field "Initial sequencer tempo" "120"|up-down "Initial sequencer tempo" = 120 "120")"},
+         R"(field "Initial sequencer tempo" "120"|up-down "Initial sequencer tempo" = 120 "120"|)"
+         R"(radio button "16 steps"|radio button "32 steps"|radio button "64 steps"|radio button "128 steps"|)"
+         R"(radio button "24 steps"|radio button "48 steps"|radio button "96 steps")"},
         {"ctrl+i", IDD_SONG_INFO,
          R"(field "Title" "Untitled"|field "Composed/arranged by" "N/A"|)"
-         R"(field "Comments, copyright/legal notes" "N/A")"},
+         R"(field "Comments, copyright/legal notes" "N/A"|check box "Show this screen on song open")"},
         {"alt+e", IDD_EFFECTS, effects},
-        {"alt+s", IDD_SAMPLE_ORGANIZER, R"(list "Samples stored in memory"|slider "Loopback point" = 0)"},
+        {"alt+s", IDD_SAMPLE_ORGANIZER,
+         R"(list "Samples stored in memory"|slider "Loopback point" = 0 in 0..500000)"},
         {"alt+m", IDD_MIDI_MAPPER, mapper},
+        {"alt+m", IDD_MIDI_CONTROLLERS, controllers, "", IDD_MIDI_MAPPER, "Controllers"},
+        // Return on the pattern's command column.
+        {"shift+Home Return", IDD_SELECT_COMMAND, R"(list "Available commands")", "Return"},
     };
     WithBridgeOnAPrivateBus(root_ / "bus", [&] {
         const std::string main = StartWith(song);
         ASSERT_FALSE(main.empty());
         for (const auto& c : cases) {
             const std::string title = FindDialogResource(c.dialog)->caption;
-            const std::string dialog = Open(main, c.keys, title);
+            const std::string from = c.from ? FindDialogResource(c.from)->caption : "";
+            std::string opener, dialog;
+            if (c.from) {
+                opener = Open(main, c.keys, from);
+                ASSERT_FALSE(opener.empty()) << from << " did not open";
+                const auto [pressed, pressSaid] =
+                    RunClient(root_, "accessible_up_downs.py", " press '" + from + "' '" + c.button + "'", 300);
+                EXPECT_EQ(LineOf(pressed, "status "), "0") << "the client could not press " << c.button << ": "
+                                                           << pressSaid;
+                WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, 10000);
+            } else {
+                dialog = Open(main, c.keys, title);
+                // The key's first press after a move of the cursor may be taken
+                // by the main window's own keyboard handling.
+                for (int tries = 0; *c.again && tries < 5 && dialog.empty(); ++tries) dialog = Open(main, c.again, title);
+            }
             ASSERT_FALSE(dialog.empty()) << title << " did not open";
             const auto [output, said] = RunClient(root_, "accessible_up_downs.py", " controls '" + title + "'", 300);
             EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read " << title << ": " << said << "\n"
                                                       << output;
             EXPECT_EQ(LineOf(output, "Controls: "), c.reads)
-                << "the up-downs, sliders, fields and lists of " << title
-                << " as a screen reader reads them (name, value, text)";
+                << "the up-downs, sliders, fields, lists, drop-down lists, check boxes and radio buttons of " << title
+                << " as a screen reader reads them (name, value, text; \"labelled by\": a label beside a check box"
+                   " or radio button labels it)";
             Press(dialog, "Escape");
             EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000)) << title;
+            if (!opener.empty()) {
+                Press(opener, "Escape");
+                EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + from + "$").empty(); }, 10000)) << from;
+            }
         }
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the dialogs";
         Press(main, "ctrl+q");
@@ -297,5 +342,76 @@ TEST_F(ListAccessibilityTest, PlacesReadInTheOpenHelpAndInSelectCommandScrolledL
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
+    });
+}
+
+// Preferences as a screen reader reads it (tests/app/accessible_up_downs.py):
+// its drop-down lists named by their labels, its check boxes by their own
+// text with no label beside them labelling them ("Test signal" was labelled
+// by the play-ahead time beside it), and the response-time slider in
+// milliseconds, as the dialog's play-ahead time shows it, on every device of
+// the list (a waveOut-style device's slider read its buffer's frames, a
+// DirectSound-style one's the number of its latency): chosen, each device's
+// slider reads the time shown, in the range its kind shows (23 to 250 ms, 2
+// to 250 ms), and a client's 100 moves it to where the dialog shows 100 ms.
+TEST_F(ListAccessibilityTest, PreferencesReadItsChoicesByTheirTextAndItsResponseTimeInMillisecondsOnEveryDevice) {
+    const fs::path song = SongWithSamples("sampled.mcs", 1);
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
+        const std::string main = StartWith(song);
+        ASSERT_FALSE(main.empty());
+        const std::string title = FindDialogResource(IDD_PREFERENCES)->caption;
+        const std::string dialog = Open(main, "alt+p", title);
+        ASSERT_FALSE(dialog.empty()) << title << " did not open";
+
+        const auto [output, said] = RunClient(root_, "accessible_up_downs.py", " controls '" + title + "'", 300);
+        EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read " << title << ": " << said;
+        std::vector<std::string> lists, boxes, sliders;
+        for (const std::string& control : Names(LineOf(output, "Controls: "))) {
+            if (control.rfind("drop-down ", 0) == 0) lists.push_back(control);
+            if (control.rfind("check box ", 0) == 0) boxes.push_back(control);
+            if (control.rfind("slider ", 0) == 0) sliders.push_back(control);
+        }
+        EXPECT_EQ(Joined(lists), R"(drop-down "Audio driver"|drop-down "MIDI input"|drop-down "Polyphony"|)"
+                                 R"-(drop-down "MIDI output (for transmitting knob tweakings)")-")
+            << "the drop-down lists, each named by the label before it";
+        EXPECT_EQ(Joined(boxes), R"(check box "Test signal"|check box "Bass & treble boost, mid cut EQ"|)"
+                                 R"(check box "Treble Limiter"|)"
+                                 R"-(check box "Turn off sequencer (pop up as virtual sound module)"|)-"
+                                 R"(check box "Mark minor & major beats"|check box "Follow song position"|)"
+                                 R"(check box "Free audio device when stopped"|check box "Preview note"|)"
+                                 R"(check box "Set the current instrument number automatically"|)"
+                                 R"(check box "Use "tracker" style keyboard layout"|)"
+                                 R"(check box "Store instruments before selecting another"|)"
+                                 R"(check box "Discard "Save changes" warning")")
+            << "the check boxes, each named by its own text (\"labelled by\": a label beside it labels it)";
+        EXPECT_TRUE(sliders.size() == 1 && sliders[0].rfind(R"(slider "Response time" = )", 0) == 0)
+            << LineOf(output, "Controls: ");
+
+        const auto [read, readSaid] = RunClient(root_, "accessible_up_downs.py", " responses '" + title + "'", 300);
+        EXPECT_EQ(LineOf(read, "status "), "0") << "the client could not choose the devices: " << readSaid << "\n"
+                                                << read;
+        const std::map<std::string, std::string> ranges = {{"MME", "23..250"}, {"DirectX", "2..250"}};
+        int devices = 0;
+        for (;; ++devices) {
+            const std::string device = "Response " + std::to_string(devices);
+            const std::string chosen = LineOf(read, device + ": ");
+            if (chosen.rfind("(no line", 0) == 0) break;
+            SCOPED_TRACE(device + ": " + chosen);
+            // "KIND VALUE in MIN..MAX shows N ms"
+            std::istringstream in(chosen);
+            std::string kind, value, in_, range, shows, ms, unit;
+            in >> kind >> value >> in_ >> range >> shows >> ms >> unit;
+            EXPECT_EQ(value + " " + unit, ms + " ms") << "the slider does not read the play-ahead time the dialog shows";
+            EXPECT_EQ(range, ranges.count(kind) ? ranges.at(kind) : "(a kind of device unknown)")
+                << "the slider's range is not the play-ahead times the dialog shows at its ends";
+            EXPECT_EQ(LineOf(read, device + " set to 100: "), "100 shows 100 ms")
+                << "a client's 100 did not move the slider to where the dialog shows 100 ms";
+        }
+        EXPECT_GE(devices, 1) << "no device chosen: " << read;
+        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read Preferences";
+        Press(dialog, "Escape");
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000)) << title;
+        Press(main, "ctrl+q");
+        EXPECT_EQ(WaitExit(20000), 0);
     });
 }

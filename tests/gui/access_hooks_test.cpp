@@ -4,7 +4,8 @@
 // held is refused, whichever comes first; a class derived before the hook
 // is taken over with its parent, and one made after it reaches the hook
 // through its parent's slot and cannot be hooked again (which would hand on
-// to itself without end).
+// to itself without end); nor can the same hook be taken over on a class and
+// on one above or below it.
 #include <gtest/gtest.h>
 
 #include <glib-object.h>
@@ -54,6 +55,33 @@ int HookB(Thing* t) {
 int SayHook(GObject* o) {
     auto before = a11y::Before(G_OBJECT_TYPE(o), SaySlot(), SayHook);
     return 10 + (before ? before(o) : 0);
+}
+
+// Hooks that go no deeper into themselves than a chain of hooked classes
+// reaches: deeper, the registry has handed a hook on to itself, and they stop
+// with a mark of it rather than run the stack over.
+constexpr int kEndless = -1000;
+int g_depth = 0;
+template <typename Obj, typename Fn>
+int Marked(Obj* o, const a11y::Slot& slot, Fn self) {
+    if (g_depth >= 4) return kEndless;
+    ++g_depth;
+    auto before = a11y::Before(G_OBJECT_TYPE(o), slot, self);
+    const int answer = 10 + (before ? before(o) : 0);
+    --g_depth;
+    return answer;
+}
+int LoopHook(Thing* t) { return Marked(t, kAnswer, LoopHook); }
+int SayLoopHook(GObject* o) { return Marked(o, SaySlot(), SayLoopHook); }
+
+// A class's own functions that add 2 to what its parent's (the parent's
+// class, the parent's table) answer.
+int ChainUp(Thing* t) {
+    return 2 + static_cast<ThingClass*>(g_type_class_peek_parent(G_OBJECT_GET_CLASS(t)))->answer(t);
+}
+int SayChainUp(GObject* o) {
+    auto* table = static_cast<SayIface*>(g_type_interface_peek(G_OBJECT_GET_CLASS(o), SayType()));
+    return 2 + static_cast<SayIface*>(g_type_interface_peek_parent(table))->say(o);
 }
 
 // A class of a name not used before (hooks last for the program's life),
@@ -154,3 +182,40 @@ TEST(AccessHooksTest, AClassMadeAfterTheHookReachesItOnceAndIsNotHookedAgain) {
 }
 
 }  // namespace
+
+// A class made before a hook, with functions of its own that chain up to its
+// parent's, and the same hook taken over on the parent and on the child, in
+// either order: the second is refused, and an object of the child reaches the
+// hook once, its own function, then the parent's (without the refusal, the
+// hook, handing on for the child's object from the parent's slot, found the
+// child's function again, and so on without end).
+TEST(AccessHooksTest, TheSameHookOnAClassAndOnAnOlderChildThatChainsUpIsRefusedEitherWay) {
+    struct Case {
+        const char* what;
+        bool childFirst;
+        bool table;  // the interface's slot, else the class's
+    };
+    const Case cases[] = {{"class slot, parent first", false, false},
+                          {"class slot, child first", true, false},
+                          {"interface slot, parent first", false, true},
+                          {"interface slot, child first", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GType parent = MakeBase();
+        const GType child = MakeClass(parent, ChainUp, true, SayChainUp);
+        auto take = [&](GType type) {
+            return c.table ? a11y::TakeOver(type, SaySlot(), SayLoopHook) : a11y::TakeOver(type, kAnswer, LoopHook);
+        };
+        auto answer = [&](GType type) { return c.table ? Say(type) : Answer(type); };
+        const GType first = c.childFirst ? child : parent, second = c.childFirst ? parent : child;
+        ASSERT_EQ(int(take(first).taken), int(a11y::Taken::kNow));
+        const a11y::Outcome again = take(second);
+        EXPECT_EQ(int(again.taken), int(a11y::Taken::kRefused))
+            << "the same hook was taken over on a class and on its " << (c.childFirst ? "parent" : "child");
+        EXPECT_NE(again.why.find("same hook"), std::string::npos) << "the refusal says not why: " << again.why;
+        EXPECT_EQ(answer(child), 13) << "an object of the child does not reach the hook once, then its own "
+                                        "function, then the parent's (below 0: the hook was handed on to "
+                                        "itself, again and again)";
+        EXPECT_EQ(answer(parent), c.childFirst ? 1 : 11) << "an object of the parent";
+    }
+}

@@ -115,8 +115,10 @@ TEST_F(AccessibleObjectsTest, AListViewMadeAfterTheHelpViewerLeavesTheViewersObj
 // one, and an entry of the contents, read once the page (or the contents)
 // changed under them and before the window's idle time found it, answer as
 // the old objects they are, though the read itself finds the change and
-// drops the window's own reference to them. (Read in the address-checked
-// tree, an object freed inside its read is reported there.)
+// drops the window's own reference to them: an old link has no name, and an
+// old block no hyperlink (either, taken from the object, went with it as the
+// read let it go). (Read in the address-checked tree, an object freed inside
+// its read is reported there.)
 TEST_F(AccessibleObjectsTest, AnOldBlockLinkOrEntryReadWhileThePageChangesAnswersAsGone) {
     UseHtmlHelp();
     WinHelp(nullptr, kHelpBook, HELP_CONTEXT, kHelpFirstRun);
@@ -192,6 +194,30 @@ TEST_F(AccessibleObjectsTest, AnOldBlockLinkOrEntryReadWhileThePageChangesAnswer
              return out;
          },
          "contents.htm"},
+        {"an old link's name",
+         [&]() -> std::string {
+             AtkObject* b = linked();
+             if (!b) return "(no link on the page)";
+             AtkObject* link = atk_object_ref_accessible_child(b, 0);
+             g_object_unref(link);
+             toContents();
+             const gchar* name = atk_object_get_name(link);
+             return name ? name : "(none)";
+         },
+         "(none)"},
+        {"an old block's hyperlink",
+         [&]() -> std::string {
+             AtkObject* b = linked();
+             if (!b) return "(no link on the page)";
+             toContents();
+             AtkHyperlink* h = atk_hypertext_get_link(ATK_HYPERTEXT(b), 0);
+             if (!h) return "(none)";
+             gchar* uri = atk_hyperlink_get_uri(h, 0);
+             std::string out = uri ? uri : "(no address)";
+             g_free(uri);
+             return out;
+         },
+         "(none)"},
         {"an old entry's state (last: the contents stay empty)",
          [&]() -> std::string {
              const gint n = atk_object_get_n_accessible_children(contents);
