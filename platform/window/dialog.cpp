@@ -25,6 +25,7 @@
 #include "platform/window/list_rows.h"
 #include "platform/window/list_tabs.h"
 #include "platform/window/framework.h"
+#include "platform/window/modal_owner.h"
 #include "platform/window/resources.h"
 #include "platform/access/access_up_down.h"
 #include "platform/window/wx_bridge.h"
@@ -139,9 +140,11 @@ bool CDialog::HasControl(int id) const { return dlgImpl_ && dlgImpl_->controls.c
 bool CDialog::CreateWindowFromTemplate(CWnd* parent, bool modal) {
     const DialogResource* res = FindDialogResource(templateId_);
     if (!res || !GuiIsUp()) return false;
-    // Without a parent the main window owns the dialog, modal or not: it
-    // stays above the main window and goes with it.
-    (void)modal;
+    // Without a parent the main window owns a dialog that runs modeless: it
+    // stays above the main window and goes with it. One that runs modally
+    // belongs to the window it is opened from: the innermost dialog running
+    // modally, else the main window.
+    if (!parent && modal) parent = WndFromToolkit(ModalOwner());
     if (!parent) parent = AfxGetMainWnd();
     wxWindow* parentWx = ToolkitOf(parent);
     long style = 0;
@@ -357,6 +360,11 @@ void CDialog::KeepRoomForText(int id, const std::string& text) {
 }
 
 int CDialog::DoModal() {
+    // The window it is opened from, disabled while the dialog runs. One that
+    // a modal window of its own disables opens none: the dialog would run
+    // inside that window's loop.
+    wxWindow* owner = ModalOwner();
+    if (!HasModalDialogHandler() && DisabledByAModalWindow(owner)) return -1;
     if (!CreateWindowFromTemplate(parent_, true)) return -1;
     // The dialog takes the mouse: a capture its owner holds (a panel press
     // that opened it) ends, as disabling the owner ends it.
@@ -371,6 +379,7 @@ int CDialog::DoModal() {
         handler(*this);
         if (!ended_) result_ = -1;
     } else if (!ended_) {
+        const ModalOwnerDisabled ownerDisabled(owner);
         static_cast<wxDialog*>(ToolkitOf(this))->ShowModal();
     }
     modalRunning_ = false;

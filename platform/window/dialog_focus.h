@@ -6,11 +6,12 @@
 // as the toolkit gives it to an active window: its focused control then has
 // the focus, its own key bindings act as with the dialog focused (a list
 // moves its cursor only while it has the focus), and the dialog's own look at
-// a key finds the control it goes to. The other window loses its focus
-// meanwhile, as a window does when another becomes active. The dialog gives
-// the focus back when that window loses the X focus, and when it hides (the
-// window then has its own again); a focus of its own (the X focus moving to
-// it) ends the loan.
+// a key finds the control it goes to. The window that held the focus loses it
+// meanwhile, as a window does when another becomes active. A dialog opened
+// from one running modally takes the focus from that one and gives it back
+// there, so that only the top dialog of their stack has it. The dialog gives
+// the focus back when the window with the X focus loses it, and when it hides;
+// a focus of its own (the X focus moving to it) ends the loan.
 #pragma once
 
 #include <wx/window.h>

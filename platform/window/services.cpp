@@ -17,6 +17,7 @@
 
 #include "platform/window/dialog_layout.h"
 #include "platform/window/framework.h"
+#include "platform/window/modal_owner.h"
 #include "platform/window/wx_bridge.h"
 
 // ---------------------------------------------------------------- file dialogs
@@ -92,7 +93,11 @@ int CFileDialog::DoModal() {
             start = end + 1;
         }
     } else {
-        if (!GuiIsUp()) return IDCANCEL;
+        // The window the chooser is opened from (the innermost dialog running
+        // modally, else the main window) is disabled while it runs; one that
+        // a modal window of its own disables opens none.
+        wxWindow* owner = ModalOwner();
+        if (!GuiIsUp() || DisabledByAModalWindow(owner)) return IDCANCEL;
         long style = m_bOpenFileDialog ? wxFD_OPEN : wxFD_SAVE;
         if (m_bOpenFileDialog && (m_flags & OFN_FILEMUSTEXIST)) style |= wxFD_FILE_MUST_EXIST;
         if (!m_bOpenFileDialog && (m_flags & OFN_OVERWRITEPROMPT)) style |= wxFD_OVERWRITE_PROMPT;
@@ -110,7 +115,11 @@ int CFileDialog::DoModal() {
         auto* dlg = new FileChooser(ToolkitOf(AfxGetMainWnd()),
                                     wxString::FromUTF8(m_title.empty() ? (m_bOpenFileDialog ? "Open" : "Save As") : m_title),
                                     dir, name, Wildcard(m_filter), style);
-        const bool ok = dlg->ShowModal() == wxID_OK;
+        bool ok = false;
+        {
+            const ModalOwnerDisabled ownerDisabled(owner);
+            ok = dlg->ShowModal() == wxID_OK;
+        }
         wxArrayString paths;
         if (ok && multiple) dlg->GetPaths(paths);
         else if (ok) paths.push_back(dlg->GetPath());
@@ -217,14 +226,18 @@ int WindowedMessageBox(const std::string& text, unsigned type, unsigned) {
     // The box belongs to the dialog that raised it, the innermost one
     // running modally: the toolkit brings a box's owner to the front as the
     // box opens, and the main window there would cover a dialog while taking
-    // no input itself. Closed, the box leaves its owner in front with the
-    // focus.
+    // no input itself. The owner is disabled while the box runs. Closed, the
+    // box leaves its owner in front with the focus.
     const wxWeakRef<wxWindow> owner = ModalOwner();
     wxMessageDialog box(owner.get(), wxString::FromUTF8(text), caption, style);
     // The channel question: OK reads "Left", Cancel (also Escape and the close
     // box) "Right".
     if ((type & MB_LEFTRIGHT) && (type & MB_TYPEMASK) == MB_OKCANCEL) box.SetOKCancelLabels("Left", "Right");
-    const int answer = box.ShowModal();
+    int answer = wxID_CANCEL;
+    {
+        const ModalOwnerDisabled ownerDisabled(owner.get());
+        answer = box.ShowModal();
+    }
     if (owner) owner->Raise();
     switch (answer) {
         case wxID_CANCEL: return IDCANCEL;

@@ -60,9 +60,9 @@ void PresentSurface(wxDC& dc, CBitmap* surface, const wxRegion& region);
 // Toolkit top-level window of a CWnd (or null).
 wxWindow* ToolkitOf(const CWnd* w);
 
-// The window that a message box opened now belongs to: the innermost dialog
-// running modally that shows, else the main window if it shows; null when
-// neither does.
+// The window that a modal window opened now belongs to (a message box, a file
+// chooser, a dialog without a parent): the innermost dialog running modally
+// that shows, else the main window if it shows; null when neither does.
 wxWindow* ModalOwner();
 
 // The main window is gone: the message loop ends, and the application's Run

@@ -166,6 +166,41 @@ TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfIt
     });
 }
 
+// A modal window disables its owner until it ends: while the Open file chooser
+// that "<< Add" opened runs (a user's click opened it), the sample organizer
+// takes no action. A client finds "<< Add" unavailable, and its action on it
+// opens no second chooser inside the first one's loop; once the chooser has
+// closed, "<< Add" is available again.
+TEST_F(ProgramTest, AClientsActionOnTheOrganizerWhileItsChooserRunsOpensNoSecondChooser) {
+    WithBridgeOnAPrivateBus(root_ / "bus", [&] {
+        // The first start's help seen already: the main window keeps the focus.
+        fs::create_directories(Settings().parent_path());
+        std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
+
+        Start(fs::path(MC_SOURCE_DIR) / "songs");
+        const std::string main = MainWindow();
+        ASSERT_FALSE(main.empty());
+        const std::string title = FindDialogResource(IDD_SAMPLE_ORGANIZER)->caption;
+        Press(main, "alt+s");
+        std::string organizer;
+        ASSERT_TRUE(WaitFor([&] { return !(organizer = FindWindow("^" + title + "$")).empty(); }, 10000))
+            << "the sample organizer did not open";
+        const auto [output, clientSaid] = RunClient(root_, "accessible_client.py", " --owner '" + title + "'", 300);
+        EXPECT_EQ(LineOf(output, "status "), "0") << "the client failed: " << clientSaid << "\n" << output;
+        EXPECT_EQ(LineOf(output, "Add while the chooser runs: "), "unavailable")
+            << "the organizer was not disabled while its chooser ran";
+        EXPECT_EQ(LineOf(output, "Choosers after the action: "), "1")
+            << "the client's action on '<< Add' opened a second chooser inside the first one's loop";
+        EXPECT_EQ(LineOf(output, "Add after the chooser: "), "available");
+
+        Press(organizer, "Escape");
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
+        EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client acted on the organizer";
+        Press(main, "ctrl+q");
+        EXPECT_EQ(WaitExit(20000), 0);
+    });
+}
+
 // The MIDI mapper left idle: an assistive client finds every sound list's
 // entries without opening it, as with any drop-down list of the toolkit (the
 // lists fill in the program's idle time once the dialog shows). The first

@@ -8,7 +8,9 @@
 #
 # With a dialog's title it reads that dialog's closed drop-down lists instead;
 # with --focus and a dialog's title, what a screen reader says of the
-# dialog's keyboard focus (see follow_focus).
+# dialog's keyboard focus (see follow_focus); with --owner and the sample
+# organizer's title, what its "<< Add" does while the file chooser it opened
+# runs (see act_while_chooser_runs).
 #
 # Run by tests/app/accessibility_test.cpp with Debian's own python3 (the one
 # python3-pyatspi belongs to), DISPLAY and the test's private session bus set.
@@ -160,8 +162,65 @@ def follow_focus(title):
     print("Focus changes:", "|".join(changes))
 
 
+def choosers():
+    return xdotool("search", "--onlyvisible", "--name", "^Open$")
+
+
+def availability(acc):
+    states = acc.getState()
+    on = states.contains(pyatspi.STATE_SENSITIVE) and states.contains(pyatspi.STATE_ENABLED)
+    return "available" if on else "unavailable"
+
+
+def act_while_chooser_runs(title):
+    """Given the title of the open sample organizer, clicks its "<< Add" where
+    the client says it is, which opens the Open file chooser; while the
+    chooser runs, prints whether "<< Add" reads available, chooses it through
+    its action and prints how many choosers show once the program has taken
+    the action (it answers the client's next read only then); closes the
+    choosers with Escape and prints whether "<< Add" reads available again."""
+    dialog = wait_for("the organizer", lambda: window(wait_for("the program", program), title))
+    add = wait_for("the Add button", lambda: find(dialog, lambda a: a.name == "<< Add"))
+    box = wait_for("the Add button's place", lambda: add.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+    xdotool("mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1")
+    wait_for("the Open file chooser", choosers)
+    print("Add while the chooser runs:", availability(add), flush=True)
+
+    try:
+        add.queryAction().doAction(0)
+    except Exception as e:
+        fail("choosing Add while the chooser runs", e)
+
+    def answered():
+        # A second chooser would run inside the program's handling of the
+        # action, where it answers no read: it shows meanwhile.
+        if len(choosers()) > 1:
+            return "two"
+        try:
+            add.getState()
+            return "answered"
+        except Exception:
+            return None
+
+    wait_for("the program answering after the action", answered)
+    print("Choosers after the action:", len(choosers()), flush=True)
+
+    end = time.monotonic() + WAIT_S
+    while choosers() and time.monotonic() < end:
+        xdotool("windowfocus", "--sync", choosers()[-1], "key", "Escape")
+        time.sleep(0.3)
+    if choosers():
+        fail("closing the choosers with Escape", f"not within {WAIT_S} s")
+    wait_for("Add available again", lambda: availability(add) == "available")
+    print("Add after the chooser:", availability(add), flush=True)
+
+
 if sys.argv[1:2] == ["--focus"]:
     follow_focus(sys.argv[2])
+    sys.exit(0)
+
+if sys.argv[1:2] == ["--owner"]:
+    act_while_chooser_runs(sys.argv[2])
     sys.exit(0)
 
 # With a dialog's title, the client reads that dialog's closed lists alone.

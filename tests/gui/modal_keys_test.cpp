@@ -5,7 +5,11 @@
 // Song information's multi-line comment starts a new line and the dialog
 // stays open for the rest of the typing, while Enter in its one-line title
 // still runs "Close"; the list keys move Select command's selection (End to
-// its last command), and Enter then takes the row.
+// its last command), and Enter then takes the row. A dialog opened from a
+// running one takes the focus from it and gives it back there as it closes,
+// with the keys still coming through the main window: only the top dialog
+// has the focus, and the one under it takes no input meanwhile.
+#include <wx/log.h>
 #include <wx/window.h>
 
 #include <cstdio>
@@ -19,6 +23,7 @@
 
 #include "platform/window/wx_bridge.h"
 #include "res/resource_ids.h"
+#include "shared/channel_map.h"
 #include "shared/song_info.h"
 #include "ui/select_command_dlg.h"
 
@@ -47,6 +52,43 @@ bool Settles(const std::function<bool()>& done) {
     return done();
 }
 
+// The titles of the program's shown windows that hold the keyboard focus as
+// the toolkit has it (their focused control has it), "|" between.
+std::string FocusedWindows() {
+    std::string titles;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) {
+        GtkWindow* w = GTK_WINDOW(l->data);
+        if (!gtk_widget_get_visible(GTK_WIDGET(w)) || !gtk_window_has_toplevel_focus(w)) continue;
+        const char* title = gtk_window_get_title(w);
+        titles += (titles.empty() ? "" : "|") + std::string(title ? title : "(untitled)");
+    }
+    g_list_free(all);
+    return titles;
+}
+
+std::string TitleOf(CWnd& w) { return ToolkitOf(&w)->GetLabel().utf8_string(); }
+
+// The toolkit's own log while it lives: every message it was given.
+class LogKept : public wxLog {
+public:
+    LogKept() : previous_(wxLog::SetActiveTarget(this)) {}
+    ~LogKept() override { wxLog::SetActiveTarget(previous_); }
+    std::string Containing(const std::string& part) const {
+        std::string found;
+        for (const std::string& m : messages_)
+            if (m.find(part) != std::string::npos) found += m + "\n";
+        return found;
+    }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { messages_.push_back(msg.utf8_string()); }
+
+private:
+    wxLog* previous_;
+    std::vector<std::string> messages_;
+};
+
 class ModalKeysTest : public SessionTest {
 protected:
     void SetUp() override {
@@ -67,6 +109,9 @@ protected:
             if (dialogXid == 0 || !w->IsShownOnScreen()) return false;
             const unsigned long target =
                 keyboard == Keyboard::MainWindow ? XWindowOfToolkit(ToolkitOf(session_->frame)) : dialogXid;
+            // The display has mapped the dialog before another client focuses
+            // it (a window not yet viewable cannot take the focus).
+            gdk_display_sync(gdk_display_get_default());
             const std::string cmd = "xdotool windowfocus --sync " + std::to_string(target);
             EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
             PumpMessages(100);
@@ -78,6 +123,27 @@ protected:
         });
         open();
         EXPECT_TRUE(ran) << "the dialog never showed";
+    }
+
+    // Runs `open`, which runs a dialog of template `id` modally from the
+    // running dialog and returns once it ends; the X focus stays where it is.
+    // Once it shows, `script` runs; a dialog the script leaves open is ended
+    // as -2.
+    static void WhileInnerRuns(UINT id, const std::function<void()>& open,
+                               const std::function<void(CDialog&)>& script) {
+        bool ran = false;
+        native::Prober prober([&] {
+            wxWindow* w = ModalOwner();
+            auto* d = dynamic_cast<CDialog*>(WndFromToolkit(w));
+            if (d == nullptr || d->GetTemplateId() != id || !w->IsShownOnScreen()) return false;
+            PumpMessages(100);
+            script(*d);
+            if (!d->HasEnded()) d->EndDialog(-2);
+            ran = true;
+            return true;
+        });
+        open();
+        EXPECT_TRUE(ran) << "the dialog opened from the running one never showed";
     }
 };
 
@@ -149,4 +215,94 @@ TEST_F(ModalKeysTest, ListKeysMoveSelectCommandsSelectionAsInTheDialog) {
         EXPECT_EQ(chosen[0], chosen[1]) << c.keys << " through the main window selected row " << chosen[0]
                                         << ", with the dialog focused row " << chosen[1];
     }
+}
+
+// A dialog opened from a running one, with the keys typed into the main
+// window: the inner dialog takes the focus from the outer one (which has it
+// then, or takes it from the main window as the focus passes through it, when
+// no key came to it before) and gives it back there as it closes; only the top
+// dialog has the focus, and the toolkit never hears of a control losing a
+// focus it did not have. Meanwhile the outer dialog is disabled, and it comes
+// back with its own controls as they were (one disabled, one not) and its
+// focus on the control that had it: the next key goes on from there.
+TEST_F(ModalKeysTest, ADialogOpenedFromARunningOneTakesTheFocusFromItAndGivesItBack) {
+    const struct {
+        const char* name;
+        UINT command;   // opens the outer dialog from the main window
+        bool keyFirst;  // a key comes to the outer dialog before the click
+        int clicked;    // the outer dialog's control then clicked, which takes the focus
+        UINT inner;     // the dialog opened from it: by the click, else by the script
+        int disabled, enabled;  // two of the outer dialog's own controls
+        int focusedAfterTab;    // where Tab takes the focus from the clicked control
+    } cases[] = {
+        {"MIDI mapper, then MIDI controllers", ID_OPTIONS_MIDI_MAPPER, true, IDC_MAPPER_CONTROLLERS,
+         IDD_MIDI_CONTROLLERS, IDC_MAPPER_SOUND_1 + 2, IDC_MAPPER_SOUND_1, IDC_MAPPER_HELP},
+        {"Song information, then Select command", ID_FILE_SONG_INFO, true, IDC_SONG_TITLE, IDD_SELECT_COMMAND,
+         IDC_VISIT_PAGE, IDC_SONG_AUTHOR, IDC_SONG_AUTHOR},
+        {"Song information without a key, then Select command", ID_FILE_SONG_INFO, false, IDC_SONG_TITLE,
+         IDD_SELECT_COMMAND, IDC_VISIT_PAGE, IDC_SONG_AUTHOR, IDC_SONG_AUTHOR},
+    };
+    int32_t polyphony[kMidiChannels];
+    for (int n = 0; n < kMidiChannels; ++n) polyphony[n] = g_channelPolyphony[n];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 0; n < kMidiChannels; ++n) g_channelPolyphony[n] = n == 0 ? 4 : 0;  // channel 3's list greyed
+        g_songTitle = "Dawn";
+        g_songComment = "N/A";  // no page to visit: "Visit page" greyed
+        g_curCommand = 0;
+        const LogKept log;
+        WhileItRuns([&] { session_->frame->ExecuteCommand(c.command); }, Keyboard::MainWindow, [&](CDialog& outer) {
+            const std::string outerTitle = TitleOf(outer);
+            ASSERT_FALSE(outer.GetDlgItem(c.disabled)->IsWindowEnabled()) << "the control to stay greyed is not";
+            ASSERT_TRUE(outer.GetDlgItem(c.enabled)->IsWindowEnabled());
+            wxWindow* clicked = ToolkitOf(outer.GetDlgItem(c.clicked));
+            if (c.keyFirst) {
+                Keys("shift+Tab");
+                EXPECT_EQ(FocusedWindows(), outerTitle) << "the outer dialog did not take the focus";
+            }
+            std::string focusedWhileInnerRuns, innerTitle;
+            bool outerEnabledWhileInnerRuns = true;
+            WhileInnerRuns(
+                c.inner,
+                [&] {
+                    ClickControl(outer, c.clicked);
+                    if (c.inner == IDD_SELECT_COMMAND) CSelectCommandDlg().DoModal();  // as the view opens it
+                },
+                [&](CDialog& inner) {
+                    innerTitle = TitleOf(inner);
+                    Keys("Tab");
+                    Settles([&] { return FocusedWindows() == innerTitle; });
+                    focusedWhileInnerRuns = FocusedWindows();
+                    outerEnabledWhileInnerRuns = gtk_widget_is_sensitive(GTK_WIDGET(clicked->GetHandle()));
+                    Keys("Escape");
+                    Settles([&] { return inner.HasEnded(); });
+                    EXPECT_TRUE(inner.HasEnded()) << "Escape did not close the inner dialog";
+                });
+            EXPECT_EQ(focusedWhileInnerRuns, innerTitle) << "the windows with the focus while the inner dialog runs";
+            EXPECT_FALSE(outerEnabledWhileInnerRuns) << "the outer dialog took input while the inner one ran";
+
+            Settles([&] { return FocusedWindows() == outerTitle; });
+            EXPECT_EQ(FocusedWindows(), outerTitle) << "the windows with the focus once the inner dialog closed";
+            EXPECT_TRUE(gtk_widget_is_sensitive(GTK_WIDGET(clicked->GetHandle())))
+                << "the outer dialog stayed disabled";
+            EXPECT_FALSE(outer.GetDlgItem(c.disabled)->IsWindowEnabled())
+                << "the outer dialog's own greyed control came back enabled";
+            EXPECT_TRUE(outer.GetDlgItem(c.enabled)->IsWindowEnabled()) << "the outer dialog's own control stayed greyed";
+            EXPECT_EQ(wxWindow::FindFocus(), clicked) << "the focus did not come back to the control that had it";
+            Keys("Tab");
+            wxWindow* next = ToolkitOf(outer.GetDlgItem(c.focusedAfterTab));
+            Settles([&] { return wxWindow::FindFocus() == next; });
+            EXPECT_EQ(wxWindow::FindFocus(), next)
+                << "Tab typed into the main window did not move the focus on from the control that had it "
+                   "(the keys did not reach the outer dialog, or its focus was lost)";
+            EXPECT_EQ(FocusedXWindow(), XWindowOfToolkit(ToolkitOf(session_->frame)))
+                << "the keys did not all come through the main window";
+        });
+        const std::string main = TitleOf(*session_->frame);
+        Settles([&] { return FocusedWindows() == main; });
+        EXPECT_EQ(FocusedWindows(), main) << "the windows with the focus once both closed";
+        EXPECT_EQ(log.Containing("even though it didn't have it"), "")
+            << "the toolkit was told of a control losing a focus it did not have";
+    }
+    for (int n = 0; n < kMidiChannels; ++n) g_channelPolyphony[n] = polyphony[n];
 }

@@ -101,14 +101,17 @@ std::vector<unsigned long> StackingTopFirst();
 inline void Close(const Dialog& d) { gtk_window_close(d.window); }
 
 // Calls probe every 50 ms on the GUI thread, also while a modal loop runs,
-// until it returns true; stops with the object.
+// until it returns true; stops with the object. A probe that runs a modal
+// loop itself (its script opened a dialog) is not called again inside it.
 class Prober : public wxTimer {
 public:
     explicit Prober(std::function<bool()> probe) : probe_(std::move(probe)) { Start(50); }
     ~Prober() override { Stop(); }
     void Notify() override {
-        if (done_) return;
+        if (done_ || probing_) return;
+        probing_ = true;
         done_ = probe_();
+        probing_ = false;
         if (done_) Stop();
     }
     bool Done() const { return done_; }
@@ -116,6 +119,7 @@ public:
 private:
     std::function<bool()> probe_;
     bool done_ = false;
+    bool probing_ = false;
 };
 
 // The toolkit's file choosers that still exist, shown or hidden.
