@@ -102,13 +102,23 @@ AtkRange* SliderRange(AtkValue* value) {
     return atk_range_new(low, high, nullptr);
 }
 
+// A slider the user cannot use (its dialog disabled while a window opened
+// from it runs, or it greyed itself) takes no client's value, as it takes no
+// drag.
+bool Usable(AtkValue* value) {
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(value));
+    return widget != nullptr && gtk_widget_is_sensitive(widget);
+}
+
 void SliderSetValue(AtkValue* value, gdouble wanted) {
+    if (!Usable(value)) return;
     const Reading* r = ReadingOf(value);
     if (auto toolkits = Toolkits(value, kSetValue, SliderSetValue))
         toolkits(value, r ? PositionShowing(value, *r, wanted) : wanted);
 }
 
 gboolean SliderSetCurrent(AtkValue* value, const GValue* wanted) {
+    if (!Usable(value)) return FALSE;
     const Reading* r = ReadingOf(value);
     auto toolkits = Toolkits(value, kSetCurrent, SliderSetCurrent);
     if (!toolkits) return FALSE;

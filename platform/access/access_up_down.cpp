@@ -108,9 +108,12 @@ gint InputShown(GtkSpinButton* spin, gdouble* value, gpointer) {
 }
 
 // A client's new value: the up-down stepped by the difference to the number
-// it shows, as the user's steps are.
+// it shows, as the user's steps are. An up-down the user cannot use (its
+// dialog disabled while a window opened from it runs, or it greyed itself)
+// takes none, as it takes no click.
 bool StepTo(AtkValue* value, Record& r, double wanted) {
     if (!std::isfinite(wanted) || !r.stepBy) return false;
+    if (!gtk_widget_is_sensitive(gtk_accessible_get_widget(GTK_ACCESSIBLE(value)))) return false;
     const double to = std::clamp(std::round(wanted), Lower(r), Upper(r));
     const long delta = std::lround(to - Shown(value, r));
     if (delta != 0) r.stepBy(int(std::clamp<long>(delta, INT_MIN, INT_MAX)));

@@ -5,7 +5,8 @@
 // label's (the split editor's "Split #1" for position 0), also after a step,
 // after a number typed into the field, and after a client set the value,
 // which steps the up-down there as the user's steps do. The split editor's
-// up-down is named by its label, and a client hears its name change.
+// up-down is named by its label, and a client hears its name change. A
+// disabled dialog's up-down and slider take no client's value.
 #include <gtk/gtk.h>
 
 #include <string>
@@ -207,6 +208,44 @@ TEST_F(UpDownReadingTest, TheTransposeSliderReadsTheNumberItsLabelShows) {
         atk_value_set_value(ATK_VALUE(a), -5);
         EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_VALUE), "-5") << "a client's value, as the label shows it";
         EXPECT_EQ(Reading(d, IDC_SPLIT_SLIDER), "-36..36 -5");
+        d.PressEscape();
+    });
+}
+
+// While the dialog is disabled (a window opened from it runs), a client's
+// value moves neither its up-down nor its slider, as a click would not; once
+// it is enabled again, the same values do.
+TEST_F(UpDownReadingTest, ADisabledDialogsUpDownAndSliderTakeNoClientsValue) {
+    Run<CSplitEditorDlg>([](CDialog& d) {
+        auto accessible = [&d](int id) {
+            return gtk_widget_get_accessible(GTK_WIDGET(ToolkitOf(d.GetDlgItem(id))->GetHandle()));
+        };
+        wxWindow* dialog = ToolkitOf(&d);
+        ASSERT_NE(dialog, nullptr);
+        const struct {
+            bool enabled;
+            const char* split;
+            const char* transpose;
+            const char* transposeAfterOlderCall;
+        } rounds[] = {{false, "Split #1", "0", "0"}, {true, "Split #4", "-5", "-7"}};
+        for (const auto& round : rounds) {
+            SCOPED_TRACE(round.enabled ? "enabled" : "disabled");
+            dialog->Enable(round.enabled);
+            atk_value_set_value(ATK_VALUE(accessible(IDC_SPLIT_SPIN)), 4);
+            EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_LABEL), round.split) << "the up-down took a client's value";
+            atk_value_set_value(ATK_VALUE(accessible(IDC_SPLIT_SLIDER)), -5);
+            EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_VALUE), round.transpose) << "the slider took a client's value";
+            // The older call that clients still make, with a value of its own.
+            GValue wanted = G_VALUE_INIT;
+            g_value_init(&wanted, G_TYPE_DOUBLE);
+            g_value_set_double(&wanted, -7);
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            atk_value_set_current_value(ATK_VALUE(accessible(IDC_SPLIT_SLIDER)), &wanted);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            g_value_unset(&wanted);
+            EXPECT_EQ(d.GetDlgItemText(IDC_SPLIT_VALUE), round.transposeAfterOlderCall)
+                << "the slider took a client's value through the older call";
+        }
         d.PressEscape();
     });
 }
