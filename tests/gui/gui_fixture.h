@@ -39,8 +39,13 @@ struct Box {
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A death test's statement runs in a process of its own, started by
+        // the test's process, that sets up afresh and ends with the program's
+        // exit, never reaching TearDown: it takes the folder of the test's
+        // process, which that process's TearDown removes.
+        const pid_t owner = GTEST_FLAG_GET(internal_run_death_test).empty() ? ::getpid() : ::getppid();
         dir_ = std::filesystem::temp_directory_path() /
-               ("mc-gui-" + std::to_string(::getpid()) + "-" +
+               ("mc-gui-" + std::to_string(owner) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
