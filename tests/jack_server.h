@@ -1,20 +1,29 @@
 // A JACK server with the dummy driver (no sound card needed) that a test
 // program starts for itself, at 44,100 Hz and a period of its choice, and
 // that ends with the test program however the program ends: returning, a
-// crash, a sanitizer's halt, a kill outright.
+// crash, a sanitizer's halt, a kill outright; and that gives its place in
+// JACK's registry back and leaves no file behind however it ends itself.
 //
 // The server runs under a guard process forked for it. The guard holds the
 // read end of a pipe whose write end only the test program holds: when the
-// program ends, by any means, the pipe reads end-of-file and the guard stops
-// the server. Half a second later (a server told to stop while it is still
-// dropping the clients that died with the program takes seconds over it) it
-// sends SIGTERM, once a second, on which the server gives its place in JACK's
-// registry back; SIGKILL if the server is still there thirty seconds later (a
-// server starved of the processor has taken twenty). The server in turn is
-// sent SIGTERM by the kernel if the guard itself dies (PR_SET_PDEATHSIG).
-// That signal follows the thread that forked, not its process; the guard has
-// one thread, so it holds there, where in the test program it would stop the
-// server as soon as the thread that started it ended.
+// program ends, by any means, or stops the server, the pipe reads
+// end-of-file and the guard stops the server. A server told to stop while it
+// still holds clients that died with their process writes to their closed
+// sockets as it shuts down, and a second such write kills it (SIGPIPE) after
+// it has removed its socket and before it gives its place back: so the guard
+// first lets the server drop the clients that are gone (up to ten seconds,
+// for clients of another process that still runs), then sends SIGTERM once
+// (a second signal would kill it as well) and waits up to a minute (a server
+// starved of the processor has taken twenty seconds); SIGKILL if it is still
+// there then. Whatever a server that did not end cleanly left, its place in
+// the registry, its segments and its files in /dev/shm, the guard frees and
+// removes (tools/jack_registry.h) while the server's process is still
+// unreaped, so that its id cannot have gone to another process. The server
+// in turn is sent SIGTERM by the kernel if the guard itself dies
+// (PR_SET_PDEATHSIG). That signal follows the thread that forked, not its
+// process; the guard has one thread, so it holds there, where in the test
+// program it would stop the server as soon as the thread that started it
+// ended.
 //
 // What the server prints goes to a file that is removed as soon as it is
 // made (the server writes to it, the test reads it, through descriptors), so a
@@ -39,6 +48,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tools/jack_registry.h"
 
 extern char** environ;
 
@@ -109,11 +120,36 @@ public:
         return log_ >= 0 && ::fstat(log_, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
     }
 
-    // Stops the server and waits until it has ended.
+    // How the last server ended, as its guard tells once it has stopped it:
+    // the server's wait status, and how many leftovers (a place in the
+    // registry, segments, files) the guard had to free after it. `told` is
+    // false until then, and where the guard could not tell.
+    struct End {
+        bool told = false;
+        int status = 0;
+        int leftovers = 0;
+    };
+    const End& Ended() const { return end_; }
+    // True when the server ended by itself, cleanly: exit status 0, nothing
+    // left for the guard to free.
+    bool EndedCleanly() const {
+        return end_.told && WIFEXITED(end_.status) && WEXITSTATUS(end_.status) == 0 && end_.leftovers == 0;
+    }
+
+    // Stops the server and waits until it has ended and its guard has freed
+    // whatever it left.
     void Stop() {
         if (lifeline_ >= 0) {
             ::close(lifeline_);
             lifeline_ = -1;
+        }
+        if (report_ >= 0) {
+            End told;
+            told.told = ReadAll(report_, &told.status, sizeof told.status) &&
+                        ReadAll(report_, &told.leftovers, sizeof told.leftovers);
+            if (told.told) end_ = told;
+            ::close(report_);
+            report_ = -1;
         }
         if (guard_ > 0) {
             while (::waitpid(guard_, nullptr, 0) < 0 && errno == EINTR) {
@@ -153,7 +189,7 @@ private:
             return false;
         }
         guard_ = ::fork();
-        if (guard_ == 0) Guard(lifeline[0], report[1], log_, argv.data(), envp.data());  // never returns
+        if (guard_ == 0) Guard(lifeline[0], report[1], log_, argv.data(), envp.data(), name.c_str());  // never returns
         ::close(lifeline[0]);
         ::close(report[1]);
         if (guard_ < 0) {
@@ -165,7 +201,8 @@ private:
         lifeline_ = lifeline[1];
         pid_t server = -1;
         if (ReadAll(report[0], &server, sizeof server)) pid_ = server;
-        ::close(report[0]);
+        report_ = report[0];  // the guard tells how the server ended here
+        end_ = End{};
 
         const std::string wait = "JACK_DEFAULT_SERVER='" + name + "' timeout 35 jack_wait -w -t 30 >/dev/null 2>&1";
         return pid_ > 0 && std::system(wait.c_str()) == 0;
@@ -208,9 +245,23 @@ private:
         for (int fd = first; fd < 4096; ++fd) ::close(fd);
     }
 
+    // True once the server's process has ended; it stays unreaped (a
+    // zombie), so that its id is not handed out again while the guard frees
+    // what it left.
+    static bool ServerEnded(pid_t server) {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(server), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == server;
+    }
+
+    static void CountLeftover(void* count, jack_registry::Kind, const char*, const char*, pid_t) {
+        ++*static_cast<int*>(count);
+    }
+
     // The guard process: forked from a test program that may have many
-    // threads, so only async-signal-safe calls from here on.
-    [[noreturn]] static void Guard(int lifeline, int report, int log, char** argv, char** envp) {
+    // threads, so only async-signal-safe calls from here on (and the
+    // registry's code, which makes only system calls).
+    [[noreturn]] static void Guard(int lifeline, int report, int log, char** argv, char** envp, const char* name) {
         // Out of the test program's process group: a terminal's Ctrl+C ends
         // the test program, which then ends the server through here.
         ::setpgid(0, 0);
@@ -248,40 +299,72 @@ private:
             ::execve(argv[0], argv, envp);
             ::_exit(127);
         }
-        ssize_t written;
-        do written = ::write(4, &server, sizeof server);
-        while (written < 0 && errno == EINTR);
-        ::close(4);
+        WriteAll(4, &server, sizeof server);
         if (server < 0) ::_exit(1);
+        bool ended = false;
         for (;;) {
             pollfd p{3, POLLIN, 0};
             const int ready = ::poll(&p, 1, 200);
-            if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);  // it ended by itself
+            if ((ended = ServerEnded(server))) break;  // it ended by itself
             if (ready > 0) {
                 char c;
                 const ssize_t n = ::read(3, &c, 1);
-                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;  // the test program is gone
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;  // stopped, or the program is gone
             }
         }
-        for (int i = 0; i < 50; ++i) {
-            if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);
+        const jack_registry::Where where;
+        // The clients that died with their process go first (the server
+        // drops each as it finds its socket closed).
+        for (int i = 0; i < 1000 && !ended && jack_registry::ClientsOf(where, name) > 0; ++i) {
             Sleep10Ms();
+            ended = ServerEnded(server);
         }
-        // Sent again every second: a server that is still starting loses a
-        // SIGTERM that comes before it waits for signals.
-        for (int i = 0; i < 3000; ++i) {
-            if (i % 100 == 0) ::kill(server, SIGTERM);
-            if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);
+        if (!ended) ::kill(server, SIGTERM);
+        for (int i = 0; i < 6000 && !ended; ++i) {
             Sleep10Ms();
+            ended = ServerEnded(server);
         }
-        ::kill(server, SIGKILL);
-        ::waitpid(server, nullptr, 0);
+        if (!ended) {
+            ::kill(server, SIGKILL);
+            siginfo_t info{};
+            while (::waitid(P_PID, static_cast<id_t>(server), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+            }
+        }
+        // What it left, while its id is still its own.
+        jack_registry::Sweep sweep;
+        sweep.pid = server;
+        sweep.name = name;
+        sweep.free = true;
+        sweep.lockSeconds = 30;
+        int leftovers = 0;
+        sweep.sink = CountLeftover;
+        sweep.context = &leftovers;
+        jack_registry::Outcome outcome;
+        jack_registry::SweepLeftovers(sweep, outcome);
+        int status = 0;
+        while (::waitpid(server, &status, 0) < 0 && errno == EINTR) {
+        }
+        WriteAll(4, &status, sizeof status);
+        WriteAll(4, &leftovers, sizeof leftovers);
         ::_exit(0);
+    }
+
+    static void WriteAll(int fd, const void* from, size_t bytes) {
+        const auto* p = static_cast<const char*>(from);
+        while (bytes > 0) {
+            const ssize_t n = ::write(fd, p, bytes);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            p += n;
+            bytes -= static_cast<size_t>(n);
+        }
     }
 
     std::string name_, failure_;
     pid_t guard_ = -1;
     pid_t pid_ = -1;
     int lifeline_ = -1;
+    int report_ = -1;
     int log_ = -1;
+    End end_;
 };
