@@ -259,8 +259,8 @@ private:
     }
 
     // The guard process: forked from a test program that may have many
-    // threads, so only async-signal-safe calls from here on (and the
-    // registry's code, which makes only system calls).
+    // threads, so only async-signal-safe calls from here on (the registry's
+    // code, tools/jack_registry.h, makes only such calls).
     [[noreturn]] static void Guard(int lifeline, int report, int log, char** argv, char** envp, const char* name) {
         // Out of the test program's process group: a terminal's Ctrl+C ends
         // the test program, which then ends the server through here.

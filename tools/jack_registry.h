@@ -24,9 +24,10 @@
 // leftovers are its place, the segment entries of its process with their
 // files, and the files of its name when no other place carries that name.
 //
-// Only system calls, no allocation and no locks of the C library: a guard
-// process forked from a multithreaded test program runs this (see
-// tests/jack_server.h).
+// Only system calls and the C library's string functions, no allocation and
+// no lock: a guard process forked from a multithreaded test program runs
+// this (see tests/jack_server.h), where only async-signal-safe calls may be
+// made.
 #pragma once
 
 #include <fcntl.h>

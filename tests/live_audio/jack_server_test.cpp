@@ -87,31 +87,39 @@ bool HaveJackd() { return std::system("command -v jackd >/dev/null 2>&1") == 0; 
 
 // What the machine's JACK registry and /dev/shm hold of one server, named
 // and listed: its places (by its process or its name), the segment entries
-// of its process, and the files of its name or among its segments.
+// of its process, and the files of its name or among its segments that no
+// other process holds now (another server may have been given a segment of
+// the same name since). Read under JACK's lock on the registry, so that no
+// server changes either meanwhile.
 std::vector<std::string> HeldBy(pid_t server, const std::string& name, const std::vector<std::string>& segments) {
     namespace r = jack_registry;
     std::vector<std::string> held;
+    const r::Lock lock(r::kLockKey, 10);
+    if (!lock.Held()) return {"(JACK's registry could not be locked to look)"};
     std::ifstream in("/dev/shm/jack-shm-registry", std::ios::binary);
     const std::string registry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (registry.size() < r::kRegistrySize) return {"(no registry to look at)"};
     const std::string placeName = "jack-" + std::to_string(::getuid()) + ":" + name + ":";
-    for (int i = 0; i < r::kServers && registry.size() >= r::kRegistrySize; ++i) {
+    for (int i = 0; i < r::kServers; ++i) {
         int32_t pid;
         std::memcpy(&pid, registry.data() + r::kFirstPlace + i * r::kPlaceSize, 4);
         const std::string placed(registry.data() + r::kFirstPlace + i * r::kPlaceSize + 4);
         if (pid != 0 && (pid == server || placed == placeName))
             held.push_back("a place in the registry: " + placed + " of process " + std::to_string(pid));
     }
-    for (int i = 0; i < r::kSegments && registry.size() >= r::kRegistrySize; ++i) {
+    std::vector<std::string> othersSegments;
+    for (int i = 0; i < r::kSegments; ++i) {
         int32_t allocator;
         std::memcpy(&allocator, registry.data() + r::kHeaderLength + i * r::kSegmentSize + 4, 4);
-        if (allocator == server)
-            held.push_back("segment entry " + std::string(registry.data() + r::kHeaderLength + i * r::kSegmentSize + 12));
+        const std::string id(registry.data() + r::kHeaderLength + i * r::kSegmentSize + 12);
+        if (allocator == server) held.push_back("segment entry " + id);
+        if (allocator != 0 && allocator != server) othersSegments.push_back(id);
     }
     for (const auto& e : fs::directory_iterator("/dev/shm")) {
         const std::string file = e.path().filename().string();
-        if (file.find("_" + name + "_") != std::string::npos ||
-            std::find(segments.begin(), segments.end(), "/" + file) != segments.end())
-            held.push_back("/dev/shm/" + file);
+        const bool segment = std::find(segments.begin(), segments.end(), "/" + file) != segments.end() &&
+                             std::find(othersSegments.begin(), othersSegments.end(), "/" + file) == othersSegments.end();
+        if (file.find("_" + name + "_") != std::string::npos || segment) held.push_back("/dev/shm/" + file);
     }
     return held;
 }
