@@ -15,7 +15,8 @@
 // for clients of another process that still runs), then sends SIGTERM once
 // (a second signal would kill it as well) and waits up to a minute (a server
 // starved of the processor has taken twenty seconds); SIGKILL if it is still
-// there then. Whatever a server that did not end cleanly left, its place in
+// there then, and at once for a server that did not come up (the test program
+// starts another). Whatever a server that did not end cleanly left, its place in
 // the registry, its segments and its files in /dev/shm, the guard frees and
 // removes (tools/jack_registry.h) while the server's process is still
 // unreaped, so that its id cannot have gone to another process. The server
@@ -59,7 +60,8 @@ public:
     // returns once the server takes clients. A busy machine has taken more
     // than ten seconds over a start, and a server has given up starting
     // ("Cannot start thread") there: each start may take thirty seconds, and
-    // a server that did not come up is started again, three times in all.
+    // a server that did not come up is killed outright (what it left freed)
+    // and started again, three times in all.
     JackServer(const std::string& name, int period) {
         const std::string jackd = FindProgram("jackd");
         if (jackd.empty()) return;
@@ -83,7 +85,7 @@ public:
             } else {
                 if (failure_.empty())
                     failure_ = "jackd did not start (" + std::to_string(attempt) + " tries): " + Log(0);
-                Stop();
+                Stop(kKillOutright);
             }
         }
     }
@@ -138,7 +140,20 @@ public:
 
     // Stops the server and waits until it has ended and its guard has freed
     // whatever it left.
-    void Stop() {
+    void Stop() { Stop('\0'); }
+
+private:
+    // What the test program may tell the guard before it lets go of the
+    // lifeline: kill the server outright (one that did not come up need not
+    // be waited for) rather than let it shut down.
+    static constexpr char kKillOutright = 'k';
+
+    void Stop(char tell) {
+        if (lifeline_ >= 0 && tell != '\0') {
+            ssize_t n;
+            do n = ::write(lifeline_, &tell, 1);
+            while (n < 0 && errno == EINTR);
+        }
         if (lifeline_ >= 0) {
             ::close(lifeline_);
             lifeline_ = -1;
@@ -159,7 +174,6 @@ public:
         name_.clear();
     }
 
-private:
     // Launches the server under its guard and waits until it takes clients;
     // false when it does not (failure_ says why when the launch failed).
     bool Start(const std::string& jackd, const std::string& name, int period) {
@@ -301,7 +315,7 @@ private:
         }
         WriteAll(4, &server, sizeof server);
         if (server < 0) ::_exit(1);
-        bool ended = false;
+        bool ended = false, killOutright = false;
         for (;;) {
             pollfd p{3, POLLIN, 0};
             const int ready = ::poll(&p, 1, 200);
@@ -309,18 +323,19 @@ private:
             if (ready > 0) {
                 char c;
                 const ssize_t n = ::read(3, &c, 1);
+                if (n == 1 && c == kKillOutright) killOutright = true;
                 if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;  // stopped, or the program is gone
             }
         }
         const jack_registry::Where where;
         // The clients that died with their process go first (the server
         // drops each as it finds its socket closed).
-        for (int i = 0; i < 1000 && !ended && jack_registry::ClientsOf(where, name) > 0; ++i) {
+        for (int i = 0; i < 1000 && !ended && !killOutright && jack_registry::ClientsOf(where, name) > 0; ++i) {
             Sleep10Ms();
             ended = ServerEnded(server);
         }
-        if (!ended) ::kill(server, SIGTERM);
-        for (int i = 0; i < 6000 && !ended; ++i) {
+        if (!ended && !killOutright) ::kill(server, SIGTERM);
+        for (int i = 0; i < 6000 && !ended && !killOutright; ++i) {
             Sleep10Ms();
             ended = ServerEnded(server);
         }

@@ -174,21 +174,27 @@ protected:
     }
 
     // Waits for the words the second process writes to `report` once it is
-    // ready; false (the process killed) when it never does.
+    // ready (a start of its server may take three tries of half a minute and
+    // more on a busy machine); false, with the process killed, when it never
+    // does, and at once when the process ended first (it said why on the
+    // error output).
     bool WaitForReport(pid_t child, const std::string& report, std::vector<std::string>& words) {
-        const bool told = Eventually(
+        bool ended = false;
+        Eventually(
             [&] {
                 std::ifstream in(report);
                 words.clear();
                 for (std::string w; in >> w;) words.push_back(w);
-                return !words.empty();
+                siginfo_t info{};
+                ended = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                        info.si_pid == child;
+                return !words.empty() || ended;
             },
-            120s);
-        if (!told) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
-        return told;
+            300s);
+        if (!words.empty()) return true;
+        if (!ended) ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return false;
     }
 
     fs::path dir_;
@@ -336,7 +342,7 @@ void WriteReport(const std::string& report, const std::string& text) {
     const std::string report = colon + 1;
     if (end == End::Clients) {
         std::string server;
-        Eventually([&] { return static_cast<bool>(std::ifstream(report + ".server") >> server); }, 120s);
+        Eventually([&] { return static_cast<bool>(std::ifstream(report + ".server") >> server); }, 300s);
         if (server.empty() || !OpenClients(server)) ::_exit(3);
         WriteReport(report, "open");
         for (;;) std::this_thread::sleep_for(1s);  // until killed
