@@ -4,23 +4,23 @@
 // crash, a sanitizer's halt, a kill outright; and that gives its place in
 // JACK's registry back and leaves no file behind however it ends itself.
 //
-// The server runs under a guard process forked for it. The guard holds the
-// read end of a pipe whose write end only the test program holds: when the
-// program ends, by any means, or stops the server, the pipe reads
-// end-of-file and the guard stops the server. A server told to stop while it
-// still holds clients that died with their process writes to their closed
-// sockets as it shuts down, and a second such write kills it (SIGPIPE) after
-// it has removed its socket and before it gives its place back: so the guard
-// first lets the server drop the clients that are gone (up to ten seconds,
-// for clients of another process that still runs), then sends SIGTERM once
-// (a second signal would kill it as well) and waits up to a minute (a server
-// starved of the processor has taken twenty seconds); SIGKILL if it is still
-// there then, and at once for a server that did not come up (the test program
-// starts another). Whatever a server that did not end cleanly left, its place in
-// the registry, its segments and its files in /dev/shm, the guard frees and
-// removes (tools/jack_registry.h) while the server's process is still
-// unreaped, so that its id cannot have gone to another process. The server
-// in turn is sent SIGTERM by the kernel if the guard itself dies
+// The server runs under a guard process forked for it. The guard holds one end
+// of a connection (a socket pair) whose other end only the test program holds:
+// when the program ends, by any means, or stops the server, the connection
+// reads end-of-file and the guard stops the server. A server told to stop
+// while it still holds clients that died with their process writes to their
+// closed sockets as it shuts down, and a second such write kills it (SIGPIPE)
+// after it has removed its socket and before it gives its place back: so the
+// guard first lets the server drop the clients that are gone (up to ten
+// seconds, for clients of another process that still runs), then sends SIGTERM
+// once (a second signal would kill it as well) and waits up to a minute (a
+// server starved of the processor has taken twenty seconds); SIGKILL if it is
+// still there then, and at once for a server that did not come up (the test
+// program starts another). Whatever a server that did not end cleanly left,
+// its place in the registry, its segments and its files in /dev/shm, the guard
+// frees and removes (tools/jack_registry.h) while the server's process is
+// still unreaped, so that its id cannot have gone to another process. The
+// server in turn is sent SIGTERM by the kernel if the guard itself dies
 // (PR_SET_PDEATHSIG). That signal follows the thread that forked, not its
 // process; the guard has one thread, so it holds there, where in the test
 // program it would stop the server as soon as the thread that started it
@@ -36,6 +36,7 @@
 #include <signal.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -151,7 +152,7 @@ private:
     void Stop(char tell) {
         if (lifeline_ >= 0 && tell != '\0') {
             ssize_t n;
-            do n = ::write(lifeline_, &tell, 1);
+            do n = ::send(lifeline_, &tell, 1, MSG_NOSIGNAL);  // the guard may have ended already
             while (n < 0 && errno == EINTR);
         }
         if (lifeline_ >= 0) {
@@ -192,8 +193,8 @@ private:
         envp.push_back(nullptr);
 
         int lifeline[2], report[2];
-        if (::pipe2(lifeline, O_CLOEXEC) != 0) {
-            failure_ = std::string("pipe: ") + std::strerror(errno);
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, lifeline) != 0) {
+            failure_ = std::string("socketpair: ") + std::strerror(errno);
             return false;
         }
         if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -253,7 +254,7 @@ private:
     }
 
     // Closes every descriptor from `first` on (the test program's, which
-    // would keep other guards' pipes open).
+    // would keep other guards' connections open).
     static void CloseFrom(int first) {
         if (::syscall(SYS_close_range, first, ~0U, 0) == 0) return;
         for (int fd = first; fd < 4096; ++fd) ::close(fd);

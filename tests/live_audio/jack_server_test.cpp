@@ -7,8 +7,9 @@
 // without clean-up as a sanitizer halts it, terminated or killed outright,
 // killed after the thread that started the server ended, or with its server
 // killed outright first. And a server whose clients died just before it was
-// stopped ends by itself, cleanly. Needs jackd (skipped without it unless
-// MC_REQUIRE_JACK is set).
+// stopped ends by itself, cleanly; one that never comes up is said to have
+// failed, and the test program goes on. Needs jackd (skipped without it
+// unless MC_REQUIRE_JACK is set).
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <signal.h>
@@ -30,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/eventually.h"
@@ -297,6 +299,32 @@ TEST_F(JackServerTest, AServerWhoseClientsJustDiedEndsCleanlyWhenStopped) {
         const std::vector<std::string> held = HeldBy(pid, "mc-live-" + std::to_string(child), segments);
         EXPECT_TRUE(held.empty()) << "the server did not give everything back:" << Lines(held);
     }
+}
+
+// A server that never comes up is tried three times and then said to have
+// failed, and the test program goes on: telling a guard whose server has
+// already ended, and which has gone, to kill it does not end the program
+// (SIGPIPE). Here "jackd" exits at once and "jack_wait" gives up after half a
+// second, by when the guard has seen its server end and has ended too.
+TEST_F(JackServerTest, AServerThatNeverComesUpFailsAndTheTestProgramGoesOn) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    for (const auto& [program, script] : {std::pair<const char*, const char*>{"jackd", "#!/bin/sh\nexit 1\n"},
+                                          {"jack_wait", "#!/bin/sh\nsleep 0.5\nexit 1\n"}}) {
+        std::ofstream(bin / program) << script;
+        fs::permissions(bin / program, fs::perms::owner_all);
+    }
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    std::string failure, name;
+    {
+        JackServer server("mc-live-" + std::to_string(::getpid()), 1024);
+        failure = server.Failure();
+        name = server.Name();
+    }
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(name, "") << "a server that never came up is taken for running";
+    EXPECT_EQ(failure.rfind("jackd did not start (3 tries)", 0), 0u) << failure;
 }
 
 // Opens two clients with a port each on server `server`, active; null when
