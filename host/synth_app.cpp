@@ -8,6 +8,7 @@
 #include "host/capture.h"
 #include "host/render_paths.h"
 #include "host/midi_ports.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/window/key_layer.h"
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
@@ -43,6 +44,7 @@ AppServices RealServices() {
     s.endRenderThreads = EndRenderThreads;
     s.openAudioDevice = OpenAudioDevice;
     s.closeAudioDevice = CloseAudioDevice;
+    s.closeAudioBackend = ClosePortAudio;
     return s;
 }
 
@@ -136,6 +138,10 @@ int CSynthApp::ExitInstance() {
     FinishCaptureAtExit();  // the render paths have stopped: a capture still open gets its header
     sys.closeMidiIn();
     sys.closeMidiOut();
+    // Last of the sound: the device is closed and the threads that rendered
+    // for it have ended, so the back-end's clients on the sound server close
+    // rather than die with the program.
+    sys.closeAudioBackend();
     sys.timeEndPeriod(1);
     WinHelp(nullptr, g_helpFile, HELP_QUIT, 0);
     SaveSettings();

@@ -37,6 +37,9 @@ struct AppServices {
     std::function<void()> endRenderThreads;     // their loops ended and the threads joined
     std::function<bool()> openAudioDevice;
     std::function<void()> closeAudioDevice;
+    // For the end: what the audio back-end keeps open for the life of the
+    // program closed, its clients on the sound server among it.
+    std::function<void()> closeAudioBackend;
 };
 AppServices& GetAppServices();
 void ResetAppServices();  // back to the real calls

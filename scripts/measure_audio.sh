@@ -4,7 +4,7 @@
 # Usage: bash scripts/measure_audio.sh [audio_latency options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --build build --target audio_latency jack_reclaim >/dev/null
+cmake --build build --target audio_latency jack_reclaim jack_leftovers >/dev/null
 source scripts/jack-dummy.sh
 name="mc-measure-$$"
 export JACK_DEFAULT_SERVER="$name"

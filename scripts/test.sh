@@ -51,7 +51,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TSAN=ON
 cmake --build build-tsan -j"$jobs"
 
 # The live MIDI and platform tests of every tree play on a JACK server of
-# their own. It must run before the test processes start, since they list the
+# their own, stopped after the last test (end_jack, scripts/jack-dummy.sh). It must run before the test processes start, since they list the
 # audio devices once. Its periods are 1,024 frames: a server without real-time
 # scheduling on a busy machine runs shorter ones late again and again, losing
 # the MIDI of each late period, and the thread sanitizer makes each process
@@ -78,3 +78,9 @@ ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '^(MidiJack|KnobMid
 
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The run leaves JACK's registry as it found it: its servers stopped, no
+# place and no file of a dead test server may be left (each is named, then
+# freed, and the run fails).
+echo "== JACK's registry and /dev/shm =="
+end_jack

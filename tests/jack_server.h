@@ -1,20 +1,30 @@
 // A JACK server with the dummy driver (no sound card needed) that a test
 // program starts for itself, at 44,100 Hz and a period of its choice, and
 // that ends with the test program however the program ends: returning, a
-// crash, a sanitizer's halt, a kill outright.
+// crash, a sanitizer's halt, a kill outright; and that gives its place in
+// JACK's registry back and leaves no file behind however it ends itself.
 //
-// The server runs under a guard process forked for it. The guard holds the
-// read end of a pipe whose write end only the test program holds: when the
-// program ends, by any means, the pipe reads end-of-file and the guard stops
-// the server. Half a second later (a server told to stop while it is still
-// dropping the clients that died with the program takes seconds over it) it
-// sends SIGTERM, once a second, on which the server gives its place in JACK's
-// registry back; SIGKILL if the server is still there thirty seconds later (a
-// server starved of the processor has taken twenty). The server in turn is
-// sent SIGTERM by the kernel if the guard itself dies (PR_SET_PDEATHSIG).
-// That signal follows the thread that forked, not its process; the guard has
-// one thread, so it holds there, where in the test program it would stop the
-// server as soon as the thread that started it ended.
+// The server runs under a guard process forked for it. The guard holds one end
+// of a connection (a socket pair) whose other end only the test program holds:
+// when the program ends, by any means, or stops the server, the connection
+// reads end-of-file and the guard stops the server. A server told to stop
+// while it still holds clients that died with their process writes to their
+// closed sockets as it shuts down, and a second such write kills it (SIGPIPE)
+// after it has removed its socket and before it gives its place back: so the
+// guard first lets the server drop the clients that are gone (up to ten
+// seconds, for clients of another process that still runs), then sends SIGTERM
+// once (a second signal would kill it as well) and waits up to a minute (a
+// server starved of the processor has taken twenty seconds); SIGKILL if it is
+// still there then, and at once for a server that did not come up (the test
+// program starts another). Whatever a server that did not end cleanly left,
+// its place in the registry, its segments and its files in /dev/shm, the guard
+// frees and removes (tools/jack_registry.h) while the server's process is
+// still unreaped, so that its id cannot have gone to another process. The
+// server in turn is sent SIGTERM by the kernel if the guard itself dies
+// (PR_SET_PDEATHSIG). That signal follows the thread that forked, not its
+// process; the guard has one thread, so it holds there, where in the test
+// program it would stop the server as soon as the thread that started it
+// ended.
 //
 // What the server prints goes to a file that is removed as soon as it is
 // made (the server writes to it, the test reads it, through descriptors), so a
@@ -26,6 +36,7 @@
 #include <signal.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -40,6 +51,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/jack_registry.h"
+
 extern char** environ;
 
 class JackServer {
@@ -48,7 +61,8 @@ public:
     // returns once the server takes clients. A busy machine has taken more
     // than ten seconds over a start, and a server has given up starting
     // ("Cannot start thread") there: each start may take thirty seconds, and
-    // a server that did not come up is started again, three times in all.
+    // a server that did not come up is killed outright (what it left freed)
+    // and started again, three times in all.
     JackServer(const std::string& name, int period) {
         const std::string jackd = FindProgram("jackd");
         if (jackd.empty()) return;
@@ -72,7 +86,7 @@ public:
             } else {
                 if (failure_.empty())
                     failure_ = "jackd did not start (" + std::to_string(attempt) + " tries): " + Log(0);
-                Stop();
+                Stop(kKillOutright);
             }
         }
     }
@@ -109,11 +123,49 @@ public:
         return log_ >= 0 && ::fstat(log_, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
     }
 
-    // Stops the server and waits until it has ended.
-    void Stop() {
+    // How the last server ended, as its guard tells once it has stopped it:
+    // the server's wait status, and how many leftovers (a place in the
+    // registry, segments, files) the guard had to free after it. `told` is
+    // false until then, and where the guard could not tell.
+    struct End {
+        bool told = false;
+        int status = 0;
+        int leftovers = 0;
+    };
+    const End& Ended() const { return end_; }
+    // True when the server ended by itself, cleanly: exit status 0, nothing
+    // left for the guard to free.
+    bool EndedCleanly() const {
+        return end_.told && WIFEXITED(end_.status) && WEXITSTATUS(end_.status) == 0 && end_.leftovers == 0;
+    }
+
+    // Stops the server and waits until it has ended and its guard has freed
+    // whatever it left.
+    void Stop() { Stop('\0'); }
+
+private:
+    // What the test program may tell the guard before it lets go of the
+    // lifeline: kill the server outright (one that did not come up need not
+    // be waited for) rather than let it shut down.
+    static constexpr char kKillOutright = 'k';
+
+    void Stop(char tell) {
+        if (lifeline_ >= 0 && tell != '\0') {
+            ssize_t n;
+            do n = ::send(lifeline_, &tell, 1, MSG_NOSIGNAL);  // the guard may have ended already
+            while (n < 0 && errno == EINTR);
+        }
         if (lifeline_ >= 0) {
             ::close(lifeline_);
             lifeline_ = -1;
+        }
+        if (report_ >= 0) {
+            End told;
+            told.told = ReadAll(report_, &told.status, sizeof told.status) &&
+                        ReadAll(report_, &told.leftovers, sizeof told.leftovers);
+            if (told.told) end_ = told;
+            ::close(report_);
+            report_ = -1;
         }
         if (guard_ > 0) {
             while (::waitpid(guard_, nullptr, 0) < 0 && errno == EINTR) {
@@ -123,7 +175,6 @@ public:
         name_.clear();
     }
 
-private:
     // Launches the server under its guard and waits until it takes clients;
     // false when it does not (failure_ says why when the launch failed).
     bool Start(const std::string& jackd, const std::string& name, int period) {
@@ -142,8 +193,8 @@ private:
         envp.push_back(nullptr);
 
         int lifeline[2], report[2];
-        if (::pipe2(lifeline, O_CLOEXEC) != 0) {
-            failure_ = std::string("pipe: ") + std::strerror(errno);
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, lifeline) != 0) {
+            failure_ = std::string("socketpair: ") + std::strerror(errno);
             return false;
         }
         if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -153,7 +204,7 @@ private:
             return false;
         }
         guard_ = ::fork();
-        if (guard_ == 0) Guard(lifeline[0], report[1], log_, argv.data(), envp.data());  // never returns
+        if (guard_ == 0) Guard(lifeline[0], report[1], log_, argv.data(), envp.data(), name.c_str());  // never returns
         ::close(lifeline[0]);
         ::close(report[1]);
         if (guard_ < 0) {
@@ -165,7 +216,8 @@ private:
         lifeline_ = lifeline[1];
         pid_t server = -1;
         if (ReadAll(report[0], &server, sizeof server)) pid_ = server;
-        ::close(report[0]);
+        report_ = report[0];  // the guard tells how the server ended here
+        end_ = End{};
 
         const std::string wait = "JACK_DEFAULT_SERVER='" + name + "' timeout 35 jack_wait -w -t 30 >/dev/null 2>&1";
         return pid_ > 0 && std::system(wait.c_str()) == 0;
@@ -202,15 +254,29 @@ private:
     }
 
     // Closes every descriptor from `first` on (the test program's, which
-    // would keep other guards' pipes open).
+    // would keep other guards' connections open).
     static void CloseFrom(int first) {
         if (::syscall(SYS_close_range, first, ~0U, 0) == 0) return;
         for (int fd = first; fd < 4096; ++fd) ::close(fd);
     }
 
+    // True once the server's process has ended; it stays unreaped (a
+    // zombie), so that its id is not handed out again while the guard frees
+    // what it left.
+    static bool ServerEnded(pid_t server) {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(server), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == server;
+    }
+
+    static void CountLeftover(void* count, jack_registry::Kind, const char*, const char*, pid_t) {
+        ++*static_cast<int*>(count);
+    }
+
     // The guard process: forked from a test program that may have many
-    // threads, so only async-signal-safe calls from here on.
-    [[noreturn]] static void Guard(int lifeline, int report, int log, char** argv, char** envp) {
+    // threads, so only async-signal-safe calls from here on (the registry's
+    // code, tools/jack_registry.h, makes only such calls).
+    [[noreturn]] static void Guard(int lifeline, int report, int log, char** argv, char** envp, const char* name) {
         // Out of the test program's process group: a terminal's Ctrl+C ends
         // the test program, which then ends the server through here.
         ::setpgid(0, 0);
@@ -248,40 +314,73 @@ private:
             ::execve(argv[0], argv, envp);
             ::_exit(127);
         }
-        ssize_t written;
-        do written = ::write(4, &server, sizeof server);
-        while (written < 0 && errno == EINTR);
-        ::close(4);
+        WriteAll(4, &server, sizeof server);
         if (server < 0) ::_exit(1);
+        bool ended = false, killOutright = false;
         for (;;) {
             pollfd p{3, POLLIN, 0};
             const int ready = ::poll(&p, 1, 200);
-            if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);  // it ended by itself
+            if ((ended = ServerEnded(server))) break;  // it ended by itself
             if (ready > 0) {
                 char c;
                 const ssize_t n = ::read(3, &c, 1);
-                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;  // the test program is gone
+                if (n == 1 && c == kKillOutright) killOutright = true;
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;  // stopped, or the program is gone
             }
         }
-        for (int i = 0; i < 50; ++i) {
-            if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);
+        const jack_registry::Where where;
+        // The clients that died with their process go first (the server
+        // drops each as it finds its socket closed).
+        for (int i = 0; i < 1000 && !ended && !killOutright && jack_registry::ClientsOf(where, name) > 0; ++i) {
             Sleep10Ms();
+            ended = ServerEnded(server);
         }
-        // Sent again every second: a server that is still starting loses a
-        // SIGTERM that comes before it waits for signals.
-        for (int i = 0; i < 3000; ++i) {
-            if (i % 100 == 0) ::kill(server, SIGTERM);
-            if (::waitpid(server, nullptr, WNOHANG) == server) ::_exit(0);
+        if (!ended && !killOutright) ::kill(server, SIGTERM);
+        for (int i = 0; i < 6000 && !ended && !killOutright; ++i) {
             Sleep10Ms();
+            ended = ServerEnded(server);
         }
-        ::kill(server, SIGKILL);
-        ::waitpid(server, nullptr, 0);
+        if (!ended) {
+            ::kill(server, SIGKILL);
+            siginfo_t info{};
+            while (::waitid(P_PID, static_cast<id_t>(server), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+            }
+        }
+        // What it left, while its id is still its own.
+        jack_registry::Sweep sweep;
+        sweep.pid = server;
+        sweep.name = name;
+        sweep.free = true;
+        sweep.lockSeconds = 30;
+        int leftovers = 0;
+        sweep.sink = CountLeftover;
+        sweep.context = &leftovers;
+        jack_registry::Outcome outcome;
+        jack_registry::SweepLeftovers(sweep, outcome);
+        int status = 0;
+        while (::waitpid(server, &status, 0) < 0 && errno == EINTR) {
+        }
+        WriteAll(4, &status, sizeof status);
+        WriteAll(4, &leftovers, sizeof leftovers);
         ::_exit(0);
+    }
+
+    static void WriteAll(int fd, const void* from, size_t bytes) {
+        const auto* p = static_cast<const char*>(from);
+        while (bytes > 0) {
+            const ssize_t n = ::write(fd, p, bytes);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            p += n;
+            bytes -= static_cast<size_t>(n);
+        }
     }
 
     std::string name_, failure_;
     pid_t guard_ = -1;
     pid_t pid_ = -1;
     int lifeline_ = -1;
+    int report_ = -1;
     int log_ = -1;
+    End end_;
 };

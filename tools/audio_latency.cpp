@@ -109,9 +109,7 @@ void Print(const Result& r, double seconds) {
                 static_cast<unsigned long long>(r.stats.deviceUnderflows), r.cpuShare * 100.0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Measure(int argc, char** argv) {
     double seconds = 30.0;
     int32_t index = 8;
     double scan = 0.0;
@@ -150,4 +148,15 @@ int main(int argc, char** argv) {
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = Measure(argc, argv);
+    // The clients on the sound server closed, not left to die with the
+    // program (the render threads first, then the audio back-end).
+    EndRenderThreads();
+    ClosePortAudio();
+    return status;
 }

@@ -97,3 +97,12 @@ void FreeAudioBuffer(void* block);
 void SetAudioClientName(const std::string& name);
 void SetAudioStreamOpenedHook(void (*hook)(const std::string& clientName));
 std::unique_ptr<AudioBackend> MakePortAudioBackend();
+// For the end of the program, once every stream is closed and the threads
+// that render for them have ended: closes what the PortAudio back-end keeps
+// for the life of the process (the kept JACK output, stopped first, and the
+// routing client) and PortAudio itself with its client on the sound server,
+// so that the server sees the program's clients close rather than die with
+// it. While a stream handle still plays through the kept output, all of it
+// stays; while another stream handle is open, PortAudio and its client stay.
+// Does nothing where PortAudio was never initialised.
+void ClosePortAudio();

@@ -35,26 +35,34 @@ void (*g_openedHook)(const std::string&) = nullptr;
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void QuietJack(const char*) {}
 
-// PortAudio is initialised once per process; its library chatter is silenced
-// and no sound server is started on our behalf.
+// PortAudio is initialised at the first listing of the devices; its library
+// chatter is silenced and no sound server is started on our behalf. It stays
+// initialised until ClosePortAudio (the program's end).
+std::mutex g_initMutex;
+enum class Init { NotYet, Ready, Failed } g_init = Init::NotYet;  // under g_initMutex
 bool InitialisePortAudio() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] {
+    std::lock_guard<std::mutex> lock(g_initMutex);
+    if (g_init == Init::NotYet) {
         snd_lib_error_set_handler(QuietAlsa);
         jack_set_error_function(QuietJack);
         jack_set_info_function(QuietJack);
         setenv("JACK_NO_START_SERVER", "1", 0);
         PaJack_SetClientName(ClientName().c_str());
-        ok = Pa_Initialize() == paNoError;
-    });
-    return ok;
+        g_init = Pa_Initialize() == paNoError ? Init::Ready : Init::Failed;
+    }
+    return g_init == Init::Ready;
 }
 
 // One PortAudio output stream. Its callback pulls the attached source, or
 // plays silence while none is attached; detaching returns once the callback no
 // longer pulls the old source.
 struct PaOutput {
+    PaOutput() { alive.fetch_add(1, std::memory_order_relaxed); }
+    ~PaOutput() { alive.fetch_sub(1, std::memory_order_relaxed); }
+    // How many there are (ClosePortAudio closes PortAudio only when none is
+    // left but the kept one, which it closes itself).
+    static inline std::atomic<int> alive{0};
+
     PaStream* stream = nullptr;
     PaDeviceIndex device = paNoDevice;
     bool running = false;  // started and not aborted (owner's thread)
@@ -124,11 +132,15 @@ struct PaOutput {
 // client's input ports, and the connections the program made to the previous
 // one are cut, while those that the user made stay. A second JACK stream
 // opened while the kept one is in use is an ordinary one.
+//
+// The kept output is closed when it makes way for a new one and at the
+// program's end (ClosePortAudio); each time it is stopped first, so that the
+// server's thread no longer calls it when it is freed.
 std::mutex g_keptMutex;
-PaOutput* g_keptJack = nullptr;  // never freed: the server's thread may still call it at exit
+PaOutput* g_keptJack = nullptr;
 // Our client without ports through which the kept output's connections are
-// looked at and made (under g_keptMutex; opened with the kept output, never
-// closed: null when it could not be opened).
+// looked at and made (under g_keptMutex; opened with the kept output, closed
+// at the program's end: null when it could not be opened).
 jack_client_t* g_routing = nullptr;
 
 // The count at the end of a port's name ("client:out_12" counts 12).
@@ -386,6 +398,30 @@ private:
 };
 
 }  // namespace
+
+void ClosePortAudio() {
+    std::lock_guard<std::mutex> init(g_initMutex);
+    {
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        if (g_keptJack != nullptr && g_keptJack->claimed) return;  // a stream handle still plays through it
+        // Stopped before it is closed and freed: the server no longer calls
+        // it once the stream is stopped.
+        if (g_keptJack != nullptr) {
+            CloseOutput(g_keptJack);
+            g_keptJack = nullptr;
+        }
+        if (g_routing != nullptr) {
+            jack_client_close(g_routing);
+            g_routing = nullptr;
+        }
+    }
+    // PortAudio's own client on the server goes with PortAudio; it stays
+    // while a stream handle still uses an output.
+    if (g_init == Init::Ready && PaOutput::alive.load(std::memory_order_relaxed) == 0) {
+        Pa_Terminate();
+        g_init = Init::NotYet;
+    }
+}
 
 void SetAudioClientName(const std::string& name) { ClientName() = name; }
 void SetAudioStreamOpenedHook(void (*hook)(const std::string&)) { g_openedHook = hook; }

@@ -1,5 +1,7 @@
 // The RtMidi back-end: ports of the ALSA sequencer (when the machine has one)
-// and of JACK (while a server runs), in that order.
+// and of JACK (while a server runs), in that order, listed and opened through
+// RtMidi; but an output on a JACK port is the back-end's own
+// (jack_midi_out.h).
 //
 // Stable names: ALSA names end in the client and port numbers the sequencer
 // hands out on each run ("Synth:Synth Port 1 128:0"); they are cut off. A name
@@ -11,26 +13,24 @@
 // clients are never listed, so the output can't loop into the input. A port
 // is opened by looking its stable name up afresh.
 //
-// The library's JACK output frees its message ring before it stops the
-// client's process thread, which may still be in a period begun before the
-// port closed: destroying a JACK output that had a port open can crash. Closing
-// its port alone (unregistering it while the client runs) can crash one of
-// the client's threads as well. A JACK output is therefore never closed
-// nor destroyed: once the program closes it, it stays, silent and still
-// connected to the port it was opened on, for the life of the process, and is
-// taken again when that port is opened again.
+// The library's JACK output frees its message ring, and unregisters its port,
+// while the client's process thread may still be in a period: closing one
+// crashed the program now and then, and one left open dies with the program
+// instead of closing. A JACK output is therefore a client of the back-end's
+// own, made with the JACK API, which stops its client before it lets go of
+// anything the process thread uses: closed, it leaves the server at once.
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <regex>
 #include <vector>
 
 #include <RtMidi.h>
 
-#include "platform/system/client_names.h"
+#include "platform/midi/jack_midi_out.h"
 #include "platform/midi/midi.h"
+#include "platform/system/client_names.h"
 
 namespace {
 
@@ -102,9 +102,6 @@ MidiPortList Names(const std::vector<Port>& ports, uint32_t error) {
     return list;
 }
 
-// The closed JACK outputs by the port they stay connected to (never freed).
-std::multimap<std::string, RtMidiOut*>* g_idleJackOutputs = new std::multimap<std::string, RtMidiOut*>;
-
 void Arrived(double, std::vector<unsigned char>* message, void*) {
     if (message) MidiBytesArrived(message->data(), message->size());
 }
@@ -154,41 +151,40 @@ public:
         uint32_t error;
         for (const Port& p : ListPorts<RtMidiOut>(error)) {
             if (p.name != name) continue;
-            outPort_ = p.raw;
-            if (const auto idle = g_idleJackOutputs->find(p.raw);
-                p.api == RtMidi::UNIX_JACK && idle != g_idleJackOutputs->end()) {
-                // Its port is still registered: opening it again connects
-                // it once more, should the other end have gone and come back.
-                out_.reset(idle->second);
-                g_idleJackOutputs->erase(idle);
-            } else {
-                out_ = MakeClient<RtMidiOut>(p.api, kMidiOutClientName);
+            if (p.api == RtMidi::UNIX_JACK) {
+                jackOut_ = JackMidiOut::Open(kMidiOutClientName, "MIDI OUT", p.raw);
+                return jackOut_ ? MidiOpenResult::Ok : MidiOpenResult::Failed;
             }
+            out_ = MakeClient<RtMidiOut>(p.api, kMidiOutClientName);
             if (!out_) return MidiOpenResult::Failed;
             try {
                 out_->openPort(p.index, "MIDI OUT");
                 if (out_->isPortOpen()) return MidiOpenResult::Ok;
             } catch (const RtMidiError&) {
             }
-            ReleaseOut();
+            out_.reset();
             return MidiOpenResult::Failed;
         }
         return MidiOpenResult::Failed;
     }
     void CloseOut() override {
+        jackOut_.reset();  // its client stopped, then closed
         if (!out_) return;
-        if (out_->getCurrentApi() != RtMidi::UNIX_JACK) {
-            try {
-                out_->closePort();
-            } catch (const RtMidiError&) {
-            }
+        try {
+            out_->closePort();
+        } catch (const RtMidiError&) {
         }
-        ReleaseOut();
+        out_.reset();
     }
     ~RtMidiBackend() override { CloseOut(); }
 
     void Send(const uint8_t* bytes, size_t count) override {
-        if (!out_ || count == 0) return;
+        if (count == 0) return;
+        if (jackOut_) {
+            jackOut_->Send(bytes, count);
+            return;
+        }
+        if (!out_) return;
         try {
             out_->sendMessage(bytes, count);
         } catch (const RtMidiError&) {
@@ -196,15 +192,9 @@ public:
     }
 
 private:
-    // A JACK output goes to the idle ones, any other is destroyed.
-    void ReleaseOut() {
-        if (out_ && out_->getCurrentApi() == RtMidi::UNIX_JACK) g_idleJackOutputs->emplace(outPort_, out_.release());
-        out_.reset();
-    }
-
     std::unique_ptr<RtMidiIn> in_;
-    std::unique_ptr<RtMidiOut> out_;
-    std::string outPort_;  // the library's name of the port out_ was opened on
+    std::unique_ptr<RtMidiOut> out_;         // on the ALSA sequencer
+    std::unique_ptr<JackMidiOut> jackOut_;  // on a JACK server
 };
 
 }  // namespace

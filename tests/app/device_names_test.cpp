@@ -43,6 +43,18 @@ protected:
         }
         return "(missing)";
     }
+    // The program's clients on its server now, sorted: each client has a
+    // semaphore file of the server's while it is there.
+    std::vector<std::string> ProgramClients() const {
+        const std::string prefix = "jack_sem." + std::to_string(::getuid()) + "_" + jack_.Name() + "_";
+        std::vector<std::string> clients;
+        for (const auto& e : fs::directory_iterator("/dev/shm")) {
+            const std::string file = e.path().filename().string();
+            if (file.rfind(prefix + "Morvel Canopy", 0) == 0) clients.push_back(file.substr(prefix.size()));
+        }
+        std::sort(clients.begin(), clients.end());
+        return clients;
+    }
     // Starts the program in the default song's folder and quits it once
     // `ready` holds (false when it never does).
     bool RunUntil(const std::function<bool()>& ready) {
@@ -85,6 +97,47 @@ TEST_F(DeviceNamesTest, ItsJackClientsHaveTheSameFixedNamesAtEveryStart) {
         // Gone with the program.
         EXPECT_TRUE(WaitFor([&] { return Clients("keys").empty(); }, 5000));
     }
+}
+
+// At its end the program closes each of its clients on the server: the audio
+// library's, the one that moves the audio output's connections, the MIDI
+// input's and the MIDI output's. One left open dies with the program instead,
+// and a server told to stop while it drops such a client dies too, holding
+// its place in JACK's registry. A closed client is gone from the server
+// before the program ends (the server drops it before it answers the close);
+// one that died with the program is still there when the program has just
+// ended: the server drops it a period or two later.
+TEST_F(DeviceNamesTest, ItClosesItsJackClientsWhenItEnds) {
+    ASSERT_FALSE(jack_.Name().empty()) << "the test needs jackd";
+    ::setenv("JACK_DEFAULT_SERVER", jack_.Name().c_str(), 1);
+    MidiPeer keys("keys");
+    ::unsetenv("JACK_DEFAULT_SERVER");
+    ASSERT_TRUE(keys.Running());
+    StoreSettings("[Miscellaneous]\nFirst Run=0\n");
+    Start(fs::path(MC_SOURCE_DIR) / "songs");
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty()) << "no main window";
+    // Its audio output and both MIDI ports on the server, the routing client
+    // with them (it has no port, but a client's semaphore file like all).
+    const std::vector<std::string> own = {"Morvel Canopy", "Morvel Canopy MIDI In", "Morvel Canopy MIDI Out",
+                                          "Morvel Canopy Routing"};
+    std::vector<std::string> before;
+    EXPECT_TRUE(WaitFor([&] { return (before = ProgramClients()) == own; }, 10000))
+        << ::testing::PrintToString(before);
+    Press(main, "ctrl+q");
+    // The clients still on the server the moment the program has ended (its
+    // process is a zombie until it is reaped below).
+    std::vector<std::string> left = {"(the program did not end)"};
+    for (int ms = 0; ms < 20000; ++ms) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_) {
+            left = ProgramClients();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(left, std::vector<std::string>{}) << "the program ended with these clients open on the server";
+    EXPECT_EQ(WaitExit(10000), 0);
 }
 
 // The server's output is listed twice, as "system" (waveOut-style) and

@@ -108,6 +108,7 @@ protected:
         };
         s.openAudioDevice = [this] { trace.push_back("OpenAudioDevice"); return false; };
         s.closeAudioDevice = [this] { trace.push_back("CloseAudioDevice"); };
+        s.closeAudioBackend = [this] { trace.push_back("CloseAudioBackend"); };
 
         g_firstNewDone = 0;
         g_startingUp = 1;

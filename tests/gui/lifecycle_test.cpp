@@ -76,8 +76,8 @@ TEST_F(LifecycleTest, FirstStartRunsEveryStepInOrder) {
 
     trace.clear();
     Quit(app);
-    const std::vector<std::string> end = {"priority normal", "CloseAudioDevice", "CloseMidiIn",
-                                          "CloseMidiOut",    "timeEndPeriod 1",  "help quit"};
+    const std::vector<std::string> end = {"priority normal", "CloseAudioDevice",  "CloseMidiIn", "CloseMidiOut",
+                                          "CloseAudioBackend", "timeEndPeriod 1", "help quit"};
     EXPECT_EQ(trace, end);
     EXPECT_EQ(g_engineReset, kResetStop);  // the close requested a stop
     EXPECT_EQ(StoredInt("Miscellaneous", "First Run"), 0);
@@ -405,5 +405,6 @@ TEST_F(LifecycleDeathTest, AQuitFromALoopInsideTheMessageLoopEndsTheProgramAfter
         std::_Exit(92);
     };
     EXPECT_EXIT(runAndQuitFromADialog(), ::testing::ExitedWithCode(3),
-                "exit work: priority normal, CloseAudioDevice, CloseMidiIn, CloseMidiOut, timeEndPeriod 1, help quit\\.");
+                "exit work: priority normal, CloseAudioDevice, CloseMidiIn, CloseMidiOut, CloseAudioBackend, "
+                "timeEndPeriod 1, help quit\\.");
 }

@@ -184,10 +184,38 @@ const cpu_set_t g_processCpus = ProcessCpus();
 constexpr int kServerPeriod = 1024;
 
 // The tests' own server, started before the first client of the process
-// opens and left to end with the process; why the tests cannot play, when
-// jackd is there but the server or the recorder did not come up.
+// opens and stopped at the test program's end, after the program's clients
+// have closed (below); why the tests cannot play, when jackd is there but the
+// server or the recorder did not come up.
 JackServer* g_server = nullptr;
 std::string g_setupFailure;
+
+// The end of the test program, after every suite (the MIDI ones on the test
+// command's server too): the program's clients on the servers close as its
+// own end closes them, render threads first, then the audio back-end (the
+// kept output, the routing client, the audio library's client). Then the
+// tests' own server, which has no client of the program left, is stopped
+// and ends by itself, cleanly.
+class CloseClientsAtTheEnd : public ::testing::Environment {
+public:
+    void TearDown() override {
+        EndRenderThreads();
+        ClosePortAudio();
+        if (g_server == nullptr) return;
+        if (const std::string name = g_server->Name(); !name.empty()) {
+            const int left = jack_registry::ClientsOf(jack_registry::Where(), name.c_str());
+            EXPECT_EQ(left, 0) << "the test program still has clients on " << name << " after closing the audio back-end";
+            g_server->Stop();
+            EXPECT_TRUE(g_server->EndedCleanly())
+                << name << " did not end cleanly when stopped (wait status " << g_server->Ended().status << ", "
+                << g_server->Ended().leftovers << " leftovers freed by its guard)";
+        }
+        delete g_server;
+        g_server = nullptr;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_closeClientsAtTheEnd =
+    ::testing::AddGlobalTestEnvironment(new CloseClientsAtTheEnd);
 
 // The server runs without real-time scheduling of its own; its threads are
 // raised here where the system allows, below the audio threads. A thread of

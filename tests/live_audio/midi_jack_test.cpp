@@ -3,11 +3,14 @@
 // exclusive kept out, the program's own ports never listed. Needs a JACK
 // server (skipped without one unless MC_REQUIRE_JACK is set).
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/system/client_names.h"
 #include "platform/midi/midi.h"
@@ -41,8 +44,8 @@ TEST(MidiJack, PortsByNameMessagesBothWaysOwnPortsHidden) {
     ASSERT_EQ(MidiInOpen(peer.OutputName(), Collect, started), MidiOpenResult::Ok);
     ASSERT_EQ(MidiOutOpen(peer.InputName()), MidiOpenResult::Ok);
     // The program's own ports exist now, connected to the peer, each on the
-    // client of its role (an output closed earlier in this process keeps its
-    // client, so a later one may be numbered on), and are still not listed.
+    // client of its role (JACK numbers a name on while another client still
+    // has it), and are still not listed.
     // A connection shows once the server has run a period after it (on a
     // busy machine, a while later).
     EXPECT_TRUE(Eventually([&] { return !peer.OutputConnections().empty() && !peer.InputConnections().empty(); }));
@@ -123,6 +126,40 @@ TEST(MidiJack, AnOutputClosedAndOpenedAgainAndAgainKeepsWorking) {
     }
     EXPECT_TRUE(heard());
     MidiOutClose();
+}
+
+// The ports of the program's MIDI output's client on the server (under its
+// name, or a name JACK numbered on).
+std::vector<std::string> OutputClientPorts() {
+    std::vector<std::string> names;
+    jack_client_t* lister = jack_client_open("mc_midi_lister", JackNoStartServer, nullptr);
+    if (lister == nullptr) return {"(no client to look with)"};
+    const char** ports = jack_get_ports(lister, nullptr, nullptr, 0);
+    for (size_t i = 0; ports != nullptr && ports[i] != nullptr; ++i)
+        if (std::string(ports[i]).rfind(kMidiOutClientName, 0) == 0) names.emplace_back(ports[i]);
+    jack_free(ports);
+    jack_client_close(lister);
+    return names;
+}
+
+// A closed output leaves the server: its client closes with its port, which
+// is no longer connected to the port it played to. One that stayed open
+// would die with the program instead of closing.
+TEST(MidiJack, AClosedOutputLeavesTheServer) {
+    MidiPeer peer("mc_midi_close");
+    if (!peer.Running()) {
+        if (std::getenv("MC_REQUIRE_JACK")) FAIL() << "no JACK server";
+        GTEST_SKIP() << "no JACK server";
+    }
+    ASSERT_EQ(MidiOutOpen(peer.InputName()), MidiOpenResult::Ok);
+    EXPECT_TRUE(Eventually([&] { return peer.InputConnections().size() == 1; }));
+    EXPECT_EQ(OutputClientPorts().size(), 1u);
+    MidiOutShortMsg(0xF8, MidiProducer::GuiThread);
+    MidiOutFlush();
+    MidiOutClose();
+    EXPECT_TRUE(Eventually([&] { return OutputClientPorts().empty() && peer.InputConnections().empty(); }, 5s))
+        << "the closed output is still on the server: " << ::testing::PrintToString(OutputClientPorts())
+        << ", connected to the peer: " << ::testing::PrintToString(peer.InputConnections());
 }
 
 // How many times a peer has received a message.
