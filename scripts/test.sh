@@ -11,6 +11,10 @@ bash scripts/setup.sh
 # packages just set up or from Debian's base: a fresh machine has no other.
 python3 scripts/check_programs.py
 
+# What of ours the temporary folder holds before the run: the run must leave
+# no more (checked at its end, scripts/tmp-leftovers.sh).
+tmp_before=$(bash scripts/tmp-leftovers.sh list)
+
 # As many jobs as processors, or as whole processors of time the machine's
 # control group may use where that is less (a container may see more
 # processors than its share: tests with deadlines then run many times slower).
@@ -51,8 +55,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TSAN=ON
 cmake --build build-tsan -j"$jobs"
 
 # The live MIDI and platform tests of every tree play on a JACK server of
-# their own, stopped after the last test (end_jack, scripts/jack-dummy.sh). It must run before the test processes start, since they list the
-# audio devices once. Its periods are 1,024 frames: a server without real-time
+# their own, stopped after the last test (end_jack, scripts/jack-dummy.sh).
+# It must run before the test processes start, since they list the audio
+# devices once. Its periods are 1,024 frames: a server without real-time
 # scheduling on a busy machine runs shorter ones late again and again, losing
 # the MIDI of each late period, and the thread sanitizer makes each process
 # callback several times slower still (scripts/measure_audio.sh measures the
@@ -68,19 +73,19 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs"
 bash scripts/fuzz.sh
 
 echo "== tests (thread sanitizer) =="
-# The two tests that send through the MIDI library's JACK output to a test
-# client stay out: under the sanitizer those messages never reach the client
-# (they do in the other trees); the MIDI delivery and sender threads run under
-# it in the platform and host tests, and the program's MIDI through JACK in the
-# live MIDI tests. The checker's options (TSAN_OPTIONS) come with each test,
-# from CMakeLists.txt.
-ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '^(MidiJack|KnobMidiJack)\.'
+# The checker's options (TSAN_OPTIONS) come with each test, from
+# CMakeLists.txt.
+ctest --test-dir build-tsan --output-on-failure -j"$jobs"
 
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# The run leaves JACK's registry as it found it: its servers stopped, no
-# place and no file of a dead test server may be left (each is named, then
-# freed, and the run fails).
-echo "== JACK's registry and /dev/shm =="
-end_jack
+# The run leaves the machine as it found it: its JACK servers stopped, no
+# place and no file of a dead test server left in JACK's registry and
+# /dev/shm, nothing of an ended test in /tmp. What is left is named, then
+# freed, and the run fails.
+echo "== JACK's registry, /dev/shm and /tmp =="
+left=0
+end_jack || left=1
+bash scripts/tmp-leftovers.sh check <<<"$tmp_before" || left=1
+exit "$left"

@@ -13,9 +13,9 @@ if [[ ! $screen =~ ^[0-9]+x[0-9]+x24$ ]]; then
   exit 2
 fi
 
-fifo=$(mktemp -u /tmp/mc-xvfb.XXXXXX)
+fifo=$(mktemp -u /tmp/mc-xvfb.$$.XXXXXX)
 mkfifo "$fifo"
-fbdir=$(mktemp -d /tmp/mc-xvfb-fb.XXXXXX)
+fbdir=$(mktemp -d /tmp/mc-xvfb-fb.$$.XXXXXX)
 exec 3<>"$fifo"
 rm -f "$fifo"
 Xvfb -displayfd 3 -screen 0 "$screen" -fbdir "$fbdir" -nolisten tcp >/dev/null 2>&1 &

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +22,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<uint32_t> g_in;  // delivery thread writes, read after MidiInFlush
-void Collect(uint32_t message, uint32_t) { g_in.push_back(message); }
+// What the delivery thread handed over. A message of a take the server ran
+// late may still arrive while the test reads or clears them.
+std::mutex g_inMutex;
+std::vector<uint32_t> g_in;  // under g_inMutex
+void Collect(uint32_t message, uint32_t) {
+    std::lock_guard<std::mutex> lock(g_inMutex);
+    g_in.push_back(message);
+}
+std::vector<uint32_t> Collected() {
+    std::lock_guard<std::mutex> lock(g_inMutex);
+    return g_in;
+}
+void ClearCollected() {
+    std::lock_guard<std::mutex> lock(g_inMutex);
+    g_in.clear();
+}
 
 bool Has(const std::vector<std::string>& names, const std::string& n) {
     return std::find(names.begin(), names.end(), n) != names.end();
@@ -66,17 +81,17 @@ TEST(MidiJack, PortsByNameMessagesBothWaysOwnPortsHidden) {
     for (int take = 0; take < 6; ++take) {
         const int xruns = peer.Xruns();
         MidiInFlush();
-        g_in.clear();
+        ClearCollected();
         const size_t from = peer.Received().size();
         for (uint32_t m : sent) peer.Send(m);
         ASSERT_TRUE(Eventually([&] { return peer.AllSent(); }, 2s));
         Eventually([&] {
             MidiInFlush();
-            return g_in.size() >= expected.size();
+            return Collected().size() >= expected.size();
         }, 2s);
         std::this_thread::sleep_for(20ms);
         MidiInFlush();
-        in = g_in;
+        in = Collected();
 
         for (uint32_t m : expected) MidiOutShortMsg(m, MidiProducer::MidiThread);
         MidiOutFlush();
@@ -91,10 +106,10 @@ TEST(MidiJack, PortsByNameMessagesBothWaysOwnPortsHidden) {
 
     MidiInClose();
     MidiOutClose();
-    const size_t after = g_in.size();
+    const size_t after = Collected().size();
     peer.Send(0x403C90);
     std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(g_in.size(), after);
+    EXPECT_EQ(Collected().size(), after);
 }
 
 // An output on JACK opened, used and closed a hundred times: no close may

@@ -41,8 +41,8 @@ protected:
     static_assert(kRegistrySize == jack_registry::kRegistrySize);
 
     void SetUp() override {
-        char dir[] = "/tmp/mc-registry-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
+        std::string dir = "/tmp/mc-registry-" + std::to_string(::getpid()) + "-XXXXXX";
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
         dir_ = dir;
         registry_.assign(kRegistrySize, 0);
         const uint32_t header[6] = {0x4A41434B, 0, 1, kRegistrySize, 2136, 268};
@@ -67,9 +67,11 @@ protected:
     void TearDown() override {
         for (int fd : listening_) ::close(fd);
         if (lock_ >= 0) ::semctl(lock_, 0, IPC_RMID);
+        // The tool's output lies beside the folder (a path through the folder
+        // would no longer resolve once the folder is gone).
+        std::filesystem::remove(Beside(".out"));
+        std::filesystem::remove(Beside(".err"));
         std::filesystem::remove_all(dir_);
-        std::filesystem::remove(dir_ + "/../" + Base() + ".out");
-        std::filesystem::remove(dir_ + "/../" + Base() + ".err");
     }
 
     static std::string PlaceName(uid_t uid, const std::string& server) {
@@ -154,8 +156,8 @@ protected:
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(registry_.data()),
                                                     static_cast<std::streamsize>(registry_.size()));
         const std::string command = std::string(MC_TOOLS_DIR) + "/" + tool + " --registry " + file + " --lock-key " +
-                                    std::to_string(lockKey) + " --folder " + dir_ + " >" + dir_ + "/../" +
-                                    Base() + ".out 2>" + dir_ + "/../" + Base() + ".err";
+                                    std::to_string(lockKey) + " --folder " + dir_ + " >" + Beside(".out") +
+                                    " 2>" + Beside(".err");
         const int raw = std::system(command.c_str());
         const int code = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         if (status != nullptr) {
@@ -167,8 +169,8 @@ protected:
         return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // What the tool printed, on its output and its error output.
-    std::string Out() const { return Slurp(dir_ + "/../" + Base() + ".out"); }
-    std::string Err() const { return Slurp(dir_ + "/../" + Base() + ".err"); }
+    std::string Out() const { return Slurp(Beside(".out")); }
+    std::string Err() const { return Slurp(Beside(".err")); }
     // Its output's lines, sorted (files are found in the folder's order).
     std::vector<std::string> OutLines() const {
         std::vector<std::string> lines;
@@ -196,6 +198,10 @@ private:
     // The test folder's own name (the tool's output is kept beside it, out
     // of the folder it looks at).
     std::string Base() const { return std::filesystem::path(dir_).filename().string(); }
+    // The file of the tool's output named for the test's folder, beside it.
+    std::string Beside(const char* ending) const {
+        return (std::filesystem::path(dir_).parent_path() / (Base() + ending)).string();
+    }
     static std::string Slurp(const std::string& path) {
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
