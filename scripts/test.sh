@@ -67,6 +67,9 @@ source scripts/jack-dummy.sh
 jack_name="mc-ci-$$"
 export JACK_DEFAULT_SERVER="$jack_name" MC_REQUIRE_JACK=1
 start_jack "$jack_name" 1024 build/jackd.log
+# However the run ends (a failed test ends it at once), what its tests left
+# in /tmp goes too, as what its JACK servers left does.
+trap 'end_jack || true; bash scripts/tmp-leftovers.sh check <<<"$tmp_before" || true' EXIT
 
 echo "== tests (sanitizers) =="
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
