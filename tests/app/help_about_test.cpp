@@ -35,16 +35,9 @@ bool FindAboutBox(int& x, int& y) {
 constexpr int kCreditsX = 32, kCreditsY = 64, kCreditsW = 230, kCreditsH = 224;
 constexpr int kTickMs = 40;
 
-// What the credits' window shows, read twice alike (a picture read while the
-// box draws a tick could hold part of each); empty when it never held still.
-ScreenShot StillCredits(int boxX, int boxY) {
-    ScreenShot last = ReadScreenRegion(boxX + kCreditsX, boxY + kCreditsY, kCreditsW, kCreditsH);
-    for (int tries = 0; tries < 50; ++tries) {
-        ScreenShot again = ReadScreenRegion(boxX + kCreditsX, boxY + kCreditsY, kCreditsW, kCreditsH);
-        if (again.width > 0 && again.rgb == last.rgb) return again;
-        last = std::move(again);
-    }
-    return {};
+// What the credits' window shows now.
+ScreenShot Credits(int boxX, int boxY) {
+    return ReadScreenRegion(boxX + kCreditsX, boxY + kCreditsY, kCreditsW, kCreditsH);
 }
 
 // The credits strip as the program's resources hold it.
@@ -180,15 +173,21 @@ TEST_F(ProgramTest, TheAboutBoxsCreditsMoveOnScreen) {
 
     // The strip's top rows are empty, and so is the window once the ticks
     // begin, until the text rises into it: the pictures are taken from the
-    // first that shows text, each as soon as it changed.
+    // first that shows text, each as soon as it changed. A picture read while
+    // the box draws a tick holds part of each and shows no one window of the
+    // strip: it is passed over. The strip comes round again after its last
+    // window; where a busy machine let it do so before six pictures were
+    // taken (the strip's empty top or a row above the last one in the
+    // window), they are taken again on the new round.
     struct Seen {
         std::vector<int> offsets;
         long long msSinceAsked;
     };
     std::vector<Seen> seen;
     ScreenShot shown, first;  // first: the whole screen once the text shows
-    for (int polls = 0; seen.size() < 6 && polls < 20000; ++polls) {
-        ScreenShot next = StillCredits(x, y);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (seen.size() < 6 && std::chrono::steady_clock::now() < giveUp) {
+        ScreenShot next = Credits(x, y);
         const auto now = std::chrono::steady_clock::now();
         if (next.width == 0 || next.rgb == shown.rgb) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -196,14 +195,24 @@ TEST_F(ProgramTest, TheAboutBoxsCreditsMoveOnScreen) {
         }
         shown = std::move(next);
         std::vector<int> offsets = OffsetsShown(strip, shown);
-        const bool text = !offsets.empty() && offsets.front() > 0;
-        if (seen.empty() && !text) continue;  // the box's picture, or the strip's empty top
+        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - asked).count();
+        if (offsets.empty()) {
+            // The box's own picture before the text, or one drawn while it
+            // was read. One that stays once the text showed is no window of
+            // the strip: kept, to fail below.
+            if (seen.empty() || Credits(x, y).rgb != shown.rgb) continue;
+            seen.push_back({offsets, ms});
+            break;
+        }
+        const bool text = offsets.size() == 1 && offsets.front() > 0;
+        if (!seen.empty() && (!text || offsets.front() <= seen.back().offsets.front())) seen.clear();  // round again
+        if (!text) continue;  // the strip's empty top
         if (seen.empty()) first = ReadScreen();
-        seen.push_back({offsets, std::chrono::duration_cast<std::chrono::milliseconds>(now - asked).count()});
+        seen.push_back({offsets, ms});
     }
     ASSERT_FALSE(seen.empty()) << "the credits window never showed the strip's text";
     ASSERT_GE(first.width, x + 300) << "no frame buffer to read";
-    ASSERT_EQ(seen.size(), 6u) << "the credits stood still";
+    ASSERT_TRUE(seen.size() == 6u || seen.back().offsets.empty()) << "the credits stood still";
     std::string told;
     for (const Seen& s : seen)
         told += " [" + (s.offsets.empty() ? std::string("none") : std::to_string(s.offsets.front())) + " at " +
