@@ -173,12 +173,7 @@ TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfIt
 // closed, "<< Add" is available again.
 TEST_F(ProgramTest, AClientsActionOnTheOrganizerWhileItsChooserRunsOpensNoSecondChooser) {
     WithBridgeOnAPrivateBus(root_ / "bus", [&] {
-        // The first start's help seen already: the main window keeps the focus.
-        fs::create_directories(Settings().parent_path());
-        std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
-
-        Start(fs::path(MC_SOURCE_DIR) / "songs");
-        const std::string main = MainWindow();
+        const std::string main = StartFirstRunSeen();
         ASSERT_FALSE(main.empty());
         const std::string title = FindDialogResource(IDD_SAMPLE_ORGANIZER)->caption;
         Press(main, "alt+s");
@@ -210,12 +205,7 @@ TEST_F(ProgramTest, AClientsActionOnTheOrganizerWhileItsChooserRunsOpensNoSecond
 // the list and Shift+Tab brings it back.
 TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedListsAndWhichHasTheFocus) {
     WithBridgeOnAPrivateBus(root_ / "bus", [&] {
-        // The first start's help seen already: the main window keeps the focus.
-        fs::create_directories(Settings().parent_path());
-        std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
-
-        Start(fs::path(MC_SOURCE_DIR) / "songs");
-        const std::string main = MainWindow();
+        const std::string main = StartFirstRunSeen();
         ASSERT_FALSE(main.empty());
         const std::string title = FindDialogResource(IDD_MIDI_MAPPER)->caption;
         Press(main, "alt+m");

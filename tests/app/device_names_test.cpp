@@ -24,10 +24,6 @@ protected:
         }
         return clients;
     }
-    void StoreSettings(const std::string& text) {
-        fs::create_directories(Settings().parent_path());
-        std::ofstream(Settings()) << text;
-    }
     // A value of the settings file by its name (the file escapes the spaces
     // of the names it writes).
     std::string Stored(const std::string& name) const {

@@ -305,10 +305,7 @@ TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelA
 // showing is without a place, and the toolkit complains of nothing.
 TEST_F(ListAccessibilityTest, PlacesReadInTheOpenHelpAndInSelectCommandScrolledLieInTheirWindows) {
     WithBridgeOnAPrivateBus(root_ / "bus", [&] {
-        fs::create_directories(Settings().parent_path());
-        std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
-        Start(fs::path(MC_SOURCE_DIR) / "songs");
-        const std::string main = MainWindow();
+        const std::string main = StartFirstRunSeen();
         ASSERT_FALSE(main.empty());
 
         const std::string help = "Morvel Canopy Help - Morvel Canopy Help";

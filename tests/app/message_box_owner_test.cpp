@@ -95,10 +95,7 @@ protected:
     // The program in the folder of its default song with these settings, the
     // first-start help already seen; its main window.
     std::string StartProgram(const std::string& settings) {
-        fs::create_directories(Settings().parent_path());
-        std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n" << settings;
-        Start(fs::path(MC_SOURCE_DIR) / "songs");
-        return MainWindow();
+        return StartFirstRunSeen(settings);
     }
     // The window of that caption once it shows; empty when it does not. Each
     // dialog opens in a fraction of a second, the MIDI mapper with its

@@ -202,6 +202,19 @@ protected:
         return found;
     }
     fs::path Settings() const { return root_ / "config" / "Tarrowby Kinetic" / "MorvelCanopy I.ini"; }
+    // Writes the settings file the program reads at its start.
+    void StoreSettings(const std::string& text) {
+        fs::create_directories(Settings().parent_path());
+        std::ofstream(Settings()) << text;
+    }
+    // The program started in the folder of its default song with these
+    // settings besides its first start's help already seen (the main window
+    // keeps the focus); its main window, empty when none showed.
+    std::string StartFirstRunSeen(const std::string& settings = "") {
+        StoreSettings("[Miscellaneous]\nFirst Run=0\n" + settings);
+        Start(fs::path(MC_SOURCE_DIR) / "songs");
+        return MainWindow();
+    }
     int StoredValues() const {
         std::ifstream in(Settings());
         std::string line;

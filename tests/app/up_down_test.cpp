@@ -73,10 +73,7 @@ protected:
     // The program in the folder of its default song, its first-start help
     // already seen.
     std::string StartProgram() {
-        fs::create_directories(Settings().parent_path());
-        std::ofstream(Settings()) << "[Miscellaneous]\nFirst Run=0\n";
-        Start(fs::path(MC_SOURCE_DIR) / "songs");
-        const std::string main = MainWindow();
+        const std::string main = StartFirstRunSeen();
         EXPECT_FALSE(main.empty());
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         return main;
