@@ -436,16 +436,7 @@ class Lexer:
             elif c == '"':
                 self.i += 1
                 self.read_quoted(parts, text, keep)
-            elif c == "$":
-                self.read_dollar(parts, text, keep, quoted=False)
-            elif c == "`":
-                keep()
-                parts.append(self.read_backquoted())
-            elif c in self.table:
-                keep()
-                parts.append(self.table[c])
-                self.i += 1
-            else:
+            elif not self.read_expansion(c, parts, text, keep, quoted=False):
                 text.append(c)
                 self.i += 1
         if not started:
@@ -463,21 +454,29 @@ class Lexer:
                 else:
                     text.append(s[self.i + 1])
                 self.i += 2
-            elif c == "$":
-                self.read_dollar(parts, text, keep, quoted=True)
-            elif c == "`":
-                keep()
-                parts.append(self.read_backquoted())
-            elif c in self.table:
-                keep()
-                parts.append(self.table[c])
-                self.i += 1
-            else:
+            elif not self.read_expansion(c, parts, text, keep, quoted=True):
                 if c == "\n":
                     self.line += 1
                 text.append(c)
                 self.i += 1
         self.i += 1
+
+    def read_expansion(self, c, parts, text, keep, quoted):
+        """Reads what c begins when it begins an expansion: a dollar's, a
+        backquoted command or a placeholder of the table; False when it
+        begins none."""
+        if c == "$":
+            self.read_dollar(parts, text, keep, quoted)
+        elif c == "`":
+            keep()
+            parts.append(self.read_backquoted())
+        elif c in self.table:
+            keep()
+            parts.append(self.table[c])
+            self.i += 1
+        else:
+            return False
+        return True
 
     def read_dollar(self, parts, text, keep, quoted):
         s, i = self.s, self.i
