@@ -119,6 +119,8 @@ CASES = [
      {"tools/enc.py": "import subprocess\ndef run(cmd):\n    return subprocess.run(cmd)\nrun(['opusenc', 'a'])\n"},
      {"opusenc"}, 0),
     ("a shell script outside scripts/", {"tools/make.sh": "sox a.wav b.wav\n"}, {"sox"}, 0),
+    ("commands substituted, in backquotes and $( ), inside double quotes and out",
+     {"scripts/sub.sh": "a=`flac -d x`\nb=\"$(lame y) `sox z w`\"\n"}, {"flac", "lame", "sox"}, 0),
     ("a shell script named by its first line", {".ci/run": "#!/usr/bin/env bash\nexec flac x.wav\n"}, {"flac"}, 0),
     ("here-docs: data, or what a shell or python3 reads as its program",
      {"scripts/notes.sh": textwrap.dedent(HERE_DOCS)}, {"cat", "bash", "flac", "python3", "lame"}, 0),
