@@ -72,6 +72,33 @@ inline WindowGeometry GeometryOf(const std::string& window) {
     return g;
 }
 
+// What a program that is still running is doing: the titles of the windows
+// it shows, then each thread's name, state and the kernel wait it is in, and,
+// where the machine has gdb, each thread's stack.
+inline std::string DescribeRunningProgram(pid_t pid) {
+    auto firstLine = [](const fs::path& file) {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    };
+    std::string out = "--- the program (" + std::to_string(pid) + ") still ran; its windows:\n";
+    out += Shell("for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do "
+                 "echo \"  $w: $(xdotool getwindowname $w 2>/dev/null)\"; done") + "\n";
+    out += "--- its threads (name, state, kernel wait):\n";
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        const std::string stat = firstLine(task.path() / "stat");
+        const size_t paren = stat.rfind(')');
+        const std::string state = paren != std::string::npos && paren + 2 < stat.size() ? stat.substr(paren + 2, 1) : "?";
+        out += "  " + task.path().filename().string() + " " + firstLine(task.path() / "comm") + " " + state + " " +
+               firstLine(task.path() / "wchan") + "\n";
+    }
+    out += Shell("command -v gdb >/dev/null && timeout 120 gdb -batch -nx -p " + std::to_string(pid) +
+                 " -ex 'set print frame-arguments none' -ex 'thread apply all bt 20' 2>&1 | grep -E '^(Thread|#)'") + "\n";
+    return out;
+}
+
 inline bool WaitFor(const std::function<bool()>& done, int ms) {
     for (int t = 0; t < ms; t += 50) {
         if (done()) return true;
@@ -92,6 +119,10 @@ protected:
         fs::create_directories(root_ / "work");
     }
     void TearDown() override {
+        // A test that failed with the program still running shows what the
+        // program was doing: its windows on the display and where each of its
+        // threads waited.
+        if (pid_ > 0 && HasFailure()) std::fprintf(stderr, "%s", DescribeRunningProgram(pid_).c_str());
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
