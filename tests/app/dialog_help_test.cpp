@@ -6,6 +6,7 @@
 // start that lands while the first-run help is being built (typed while the
 // program is held with its main window shown and the viewer not yet) ends
 // the program without a complaint of the toolkit.
+#include <numeric>
 #include <set>
 
 #include "data/sample_store.h"
@@ -175,7 +176,12 @@ TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram)
     std::string main;
     ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - sampled.mcs$")).empty(); }, 20000));
     const std::set<std::string> clients = {"Morvel Canopy", "Morvel Canopy MIDI In", "Morvel Canopy MIDI Out"};
-    ASSERT_TRUE(WaitFor([&] { return Clients() == clients; }, 10000)) << "the program's clients did not register";
+    std::set<std::string> seen;
+    ASSERT_TRUE(WaitFor([&] { return (seen = Clients()) == clients; }, 10000))
+        << "the program's clients did not register; the server had: "
+        << std::accumulate(seen.begin(), seen.end(), std::string(), [](std::string all, const std::string& c) {
+               return all + "'" + c + "' ";
+           });
     // The first start's help is open before the first dialog.
     ASSERT_FALSE(HelpShowing("Getting started", 20000).empty());
 
