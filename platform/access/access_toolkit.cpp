@@ -42,6 +42,14 @@
 // window manager is told is one (the framework's own dialogs), is exposed as
 // a dialog.
 //
+// Buttons. The toolkit's object of a button, and of a toggle button (a check
+// box's, a radio button's, a drop-down list's own button's), whose button has
+// gone answers a request for its states with none at all where every other
+// widget's object answers "defunct": a client, or the bridge, which keeps the
+// objects it has shown clients and answers the next one from them, asking it
+// then prints the toolkit's critical messages (a state set that is not one).
+// Such an object answers as a plain widget's object does: gone.
+//
 // Drop-down lists. A closed drop-down list takes the keyboard focus through a
 // button inside it that clients do not see (the toolkit shows them the list
 // alone, with its entries as children): while the list had the focus and its
@@ -175,6 +183,32 @@ void ChooseClosedMenuRowsDirectly() {
 }
 
 void BuildRadioRelationsCleanly() { Hook(GTK_TYPE_RADIO_BUTTON_ACCESSIBLE, kRelations, RadioRelations); }
+
+
+// The states of a widget's object whose widget has gone: its own, "defunct"
+// among them.
+AtkStateSet* GoneWidgetStates(AtkObject* object) {
+    return static_cast<AtkObjectClass*>(g_type_class_peek(GTK_TYPE_WIDGET_ACCESSIBLE))->ref_state_set(object);
+}
+
+AtkStateSet* ButtonStates(AtkObject* button) {
+    if (gtk_accessible_get_widget(GTK_ACCESSIBLE(button)) == nullptr) return GoneWidgetStates(button);
+    return Before(G_OBJECT_TYPE(button), kStates, ButtonStates)(button);
+}
+
+// The toggle button's own states answer before they hand on to the button's.
+AtkStateSet* ToggleStates(AtkObject* button) {
+    if (gtk_accessible_get_widget(GTK_ACCESSIBLE(button)) == nullptr) return GoneWidgetStates(button);
+    return Before(G_OBJECT_TYPE(button), kStates, ToggleStates)(button);
+}
+
+void AnswerForGoneButtons() {
+    // The radio button's kind keeps the toggle button's states: made before
+    // they are taken over, it is given ours with them.
+    g_type_class_ref(GTK_TYPE_RADIO_BUTTON_ACCESSIBLE);
+    Hook(GTK_TYPE_BUTTON_ACCESSIBLE, kStates, ButtonStates);
+    Hook(GTK_TYPE_TOGGLE_BUTTON_ACCESSIBLE, kStates, ToggleStates);
+}
 
 
 // True when the page's content is no longer in the page's notebook.
@@ -425,6 +459,7 @@ void AnswerAssistiveClientsCleanly() {
     done = true;
     ChooseClosedMenuRowsDirectly();
     BuildRadioRelationsCleanly();
+    AnswerForGoneButtons();
     AnswerForPagesWithoutTheirNotebook();
     ExposeDialogsAsDialogs();
     MarkFocusedLists();

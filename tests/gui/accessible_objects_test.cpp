@@ -238,3 +238,31 @@ TEST_F(AccessibleObjectsTest, AnOldBlockLinkOrEntryReadWhileThePageChangesAnswer
 
 }  // namespace
 
+// A push button, a check box, a radio button and a plain toggle button (a
+// drop-down list's own button is one) whose widget has gone, their objects
+// still held, as the bridge to the clients holds the objects it has shown
+// them: each answers a request for its states as every gone widget's object
+// does, "defunct", and never with no state set at all (which the bridge
+// reading it reports as the toolkit's critical messages).
+TEST_F(AccessibleObjectsTest, AGoneButtonCheckBoxRadioOrToggleButtonAnswersItsStatesAsGone) {
+    for (GtkWidget* button : {gtk_button_new_with_label("Push"), gtk_check_button_new_with_label("Check"),
+                              gtk_radio_button_new_with_label(nullptr, "Radio"), gtk_toggle_button_new_with_label("Toggle")}) {
+        g_object_ref_sink(button);
+        auto* object = static_cast<AtkObject*>(g_object_ref(gtk_widget_get_accessible(button)));
+        const std::string kind = G_OBJECT_TYPE_NAME(object);
+        AtkStateSet* alive = atk_object_ref_state_set(object);
+        ASSERT_NE(alive, nullptr) << kind;
+        EXPECT_FALSE(atk_state_set_contains_state(alive, ATK_STATE_DEFUNCT)) << kind;
+        g_object_unref(alive);
+
+        gtk_widget_destroy(button);
+        g_object_unref(button);
+        AtkStateSet* gone = atk_object_ref_state_set(object);
+        EXPECT_NE(gone, nullptr) << kind << " answered with no state set once its button had gone";
+        if (gone) {
+            EXPECT_TRUE(atk_state_set_contains_state(gone, ATK_STATE_DEFUNCT)) << kind;
+            g_object_unref(gone);
+        }
+        g_object_unref(object);
+    }
+}
