@@ -13,6 +13,8 @@ packages=(
   # An assistive client reading the program: a session bus of the test's own,
   # the accessibility bus and its registry, and the client's library.
   dbus-daemon at-spi2-core python3-pyatspi
+  # The stacks of a program a failed program test found still running.
+  gdb
 )
 
 missing=()

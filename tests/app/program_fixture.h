@@ -73,8 +73,8 @@ inline WindowGeometry GeometryOf(const std::string& window) {
 }
 
 // What a program that is still running is doing: the titles of the windows
-// it shows, then each thread's name, state and the kernel wait it is in, and,
-// where the machine has gdb, each thread's stack.
+// it shows, then each thread's name, state and the kernel wait it is in, and
+// each thread's stack.
 inline std::string DescribeRunningProgram(pid_t pid) {
     auto firstLine = [](const fs::path& file) {
         std::ifstream in(file);
@@ -94,7 +94,7 @@ inline std::string DescribeRunningProgram(pid_t pid) {
         out += "  " + task.path().filename().string() + " " + firstLine(task.path() / "comm") + " " + state + " " +
                firstLine(task.path() / "wchan") + "\n";
     }
-    out += Shell("command -v gdb >/dev/null && timeout 120 gdb -batch -nx -p " + std::to_string(pid) +
+    out += Shell("timeout 120 gdb -batch -nx -p " + std::to_string(pid) +
                  " -ex 'set print frame-arguments none' -ex 'thread apply all bt 20' 2>&1 | grep -E '^(Thread|#)'") + "\n";
     return out;
 }
