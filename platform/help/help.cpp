@@ -18,6 +18,7 @@
 // over as one argument of the program started, never through a shell; a
 // failure is silent.
 #include <gtk/gtk.h>
+#include <wx/app.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/config.h>
@@ -293,11 +294,18 @@ HelpViewer& Viewer() {
     return viewer;
 }
 
+// The viewer's window is not deleted at once but queued, as every top-level
+// window is, and its help pane tells the controller it named that it has gone
+// as it is deleted: the controller is queued after it, so that it outlives the
+// window (deleted at once, that last word would be written into freed memory,
+// at the latest on the way out of the program).
 void QuitViewer() {
     HelpViewer& v = Viewer();
     if (!v.controller) return;
     v.controller->Quit();
-    v.controller.reset();
+    wxHtmlHelpController* controller = v.controller.release();
+    if (wxTheApp) wxTheApp->ScheduleForDestruction(controller);
+    else delete controller;
     v.book.clear();
 }
 
