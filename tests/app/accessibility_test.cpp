@@ -58,7 +58,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheMenuAndAFormatterOpenedFromItWi
 
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";
         Press(MainWindow(), "ctrl+q");
-        EXPECT_EQ(WaitExit(20000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
     });
 }
 
@@ -101,7 +101,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsEveryDialogOfTheMenusAndTheProgram
 
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the clients went through the windows";
         Press(MainWindow(), "ctrl+q");
-        EXPECT_EQ(WaitExit(20000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
     });
 }
 
@@ -155,14 +155,14 @@ TEST_F(ProgramTest, AClientConnectingAfterAWindowClosedUnwatchedFindsNothingOfIt
             // The window closed with no client connected, and destroyed.
             const std::string& title = windows[k].title;
             std::string window;
-            ASSERT_TRUE(WaitFor([&] { return !(window = FindWindow("^" + title + "$")).empty(); }, 10000))
+            ASSERT_TRUE(WaitFor([&] { return !(window = FindWindow("^" + title + "$")).empty(); }, kWithin))
                 << "'" << title << "' is not showing";
             Press(window, "Escape");
-            ASSERT_TRUE(Destroyed(title, 10000)) << "'" << title << "' was not destroyed after Escape";
+            ASSERT_TRUE(Destroyed(title, kWithin)) << "'" << title << "' was not destroyed after Escape";
         }
 
         Press(MainWindow(), "ctrl+q");
-        EXPECT_EQ(WaitExit(20000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
     });
 }
 
@@ -178,7 +178,7 @@ TEST_F(ProgramTest, AClientsActionOnTheOrganizerWhileItsChooserRunsOpensNoSecond
         const std::string title = FindDialogResource(IDD_SAMPLE_ORGANIZER)->caption;
         Press(main, "alt+s");
         std::string organizer;
-        ASSERT_TRUE(WaitFor([&] { return !(organizer = FindWindow("^" + title + "$")).empty(); }, 10000))
+        ASSERT_TRUE(WaitFor([&] { return !(organizer = FindWindow("^" + title + "$")).empty(); }, kWithin))
             << "the sample organizer did not open";
         const auto [output, clientSaid] = RunClient(root_, "accessible_client.py", " --owner '" + title + "'", 300);
         EXPECT_EQ(LineOf(output, "status "), "0") << "the client failed: " << clientSaid << "\n" << output;
@@ -189,10 +189,10 @@ TEST_F(ProgramTest, AClientsActionOnTheOrganizerWhileItsChooserRunsOpensNoSecond
         EXPECT_EQ(LineOf(output, "Add after the chooser: "), "available");
 
         Press(organizer, "Escape");
-        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, kWithin));
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client acted on the organizer";
         Press(main, "ctrl+q");
-        EXPECT_EQ(WaitExit(20000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
     });
 }
 
@@ -210,7 +210,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedListsA
         const std::string title = FindDialogResource(IDD_MIDI_MAPPER)->caption;
         Press(main, "alt+m");
         std::string mapper;
-        ASSERT_TRUE(WaitFor([&] { return !(mapper = FindWindow("^" + title + "$")).empty(); }, 10000))
+        ASSERT_TRUE(WaitFor([&] { return !(mapper = FindWindow("^" + title + "$")).empty(); }, kWithin))
             << "the MIDI mapper did not open";
         const auto [output, clientSaid] = RunClient(root_, "accessible_client.py", " '" + title + "'", 300);
         EXPECT_EQ(LineOf(output, "status "), "0") << "the client could not read the mapper's lists: " << clientSaid
@@ -240,15 +240,15 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheEntriesOfTheMappersClosedListsA
             << "not told that Shift+Tab gave the list the focus again: " << changes;
 
         Press(mapper, "Escape");
-        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, kWithin));
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the program";
         // The list's new entry is the song's: the program asks whether to save
         // it as it ends, and is told no.
         Press(main, "ctrl+q");
         std::string box;
-        EXPECT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, kWithin))
             << "no question whether to save the song's new sound";
         if (!box.empty()) Press(box, "alt+n");
-        EXPECT_EQ(WaitExit(20000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
     });
 }

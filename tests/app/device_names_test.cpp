@@ -57,9 +57,9 @@ protected:
         Start(fs::path(MC_SOURCE_DIR) / "songs");
         const std::string main = MainWindow();
         if (main.empty()) return false;
-        const bool done = WaitFor(ready, 10000);
+        const bool done = WaitFor(ready, kWithin);
         Press(main, "ctrl+q");
-        EXPECT_EQ(WaitExit(10000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
         return done;
     }
 };
@@ -118,13 +118,13 @@ TEST_F(DeviceNamesTest, ItClosesItsJackClientsWhenItEnds) {
     const std::vector<std::string> own = {"Morvel Canopy", "Morvel Canopy MIDI In", "Morvel Canopy MIDI Out",
                                           "Morvel Canopy Routing"};
     std::vector<std::string> before;
-    EXPECT_TRUE(WaitFor([&] { return (before = ProgramClients()) == own; }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return (before = ProgramClients()) == own; }, kWithin))
         << ::testing::PrintToString(before);
     Press(main, "ctrl+q");
     // The clients still on the server the moment the program has ended (its
     // process is a zombie until it is reaped below).
     std::vector<std::string> left = {"(the program did not end)"};
-    for (int ms = 0; ms < 20000; ++ms) {
+    for (int ms = 0; ms < kWithin; ++ms) {
         siginfo_t info{};
         if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_) {
             left = ProgramClients();
@@ -133,7 +133,7 @@ TEST_F(DeviceNamesTest, ItClosesItsJackClientsWhenItEnds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(left, std::vector<std::string>{}) << "the program ended with these clients open on the server";
-    EXPECT_EQ(WaitExit(10000), 0);
+    EXPECT_EQ(WaitExit(kWithin), 0);
 }
 
 // The server's output is listed twice, as "system" (waveOut-style) and

@@ -97,7 +97,7 @@ bool PointOnButton(const std::string& dialog, UINT templateId, const std::string
 
 // The help viewer's window showing the page of that title; empty when none
 // shows it within ms.
-std::string HelpShowing(const std::string& page, int ms = 10000) {
+std::string HelpShowing(const std::string& page, int ms = kWithin) {
     std::string window;
     WaitFor([&] { return !(window = FindWindow("^Morvel Canopy Help - " + page + "$")).empty(); }, ms);
     return window;
@@ -150,7 +150,7 @@ protected:
 // the MIDI mapper with its 16 lists too (gui_tests' DialogOpeningTest holds it
 // to Preferences' time): the rest is room for a sanitizer's build on a loaded
 // 2-core machine.
-constexpr int kOpening = 10000;
+constexpr int kOpening = kWithin;
 
 // A dialog with a Help button: opened with keys on the main window, or with
 // a button of the dialog so opened.
@@ -174,16 +174,16 @@ TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram)
     const fs::path song = SongWithASample("sampled.mcs");
     Start(root_ / "work", {song.filename().string()});
     std::string main;
-    ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - sampled.mcs$")).empty(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - sampled.mcs$")).empty(); }, kWithin));
     const std::set<std::string> clients = {"Morvel Canopy", "Morvel Canopy MIDI In", "Morvel Canopy MIDI Out"};
     std::set<std::string> seen;
-    ASSERT_TRUE(WaitFor([&] { return (seen = Clients()) == clients; }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return (seen = Clients()) == clients; }, kWithin))
         << "the program's clients did not register; the server had: "
         << std::accumulate(seen.begin(), seen.end(), std::string(), [](std::string all, const std::string& c) {
                return all + "'" + c + "' ";
            });
     // The first start's help is open before the first dialog.
-    ASSERT_FALSE(HelpShowing("Getting started", 20000).empty());
+    ASSERT_FALSE(HelpShowing("Getting started", kWithin).empty());
 
     const HelpfulDialog dialogs[] = {
         {"alt+s", IDD_SAMPLE_ORGANIZER, "The sample organizer"},
@@ -234,21 +234,21 @@ TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram)
         Click(helpX, helpY);
         EXPECT_FALSE(HelpShowing(d.page).empty()) << "the dialog's Help button did nothing after the search";
         Press(dialog, "Escape");
-        EXPECT_TRUE(WaitFor([&] { return FindWindow(title).empty(); }, 10000)) << "Escape did not close the dialog";
+        EXPECT_TRUE(WaitFor([&] { return FindWindow(title).empty(); }, kWithin)) << "Escape did not close the dialog";
         if (!opener.empty()) {
             Press(opener, "Escape");
             EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + FindDialogResource(d.openerId)->caption + "$").empty(); },
-                                10000));
+                                kWithin));
         }
         // Every other dialog finds the viewer still open from the one before.
         if (row++ % 2 == 1) {
             // (A search that runs while the dialog's window goes can miss the
             // viewer: it is looked for again until found.)
             std::string viewerOpen;
-            EXPECT_TRUE(WaitFor([&] { return !(viewerOpen = FindWindow("^Morvel Canopy Help - ")).empty(); }, 10000))
+            EXPECT_TRUE(WaitFor([&] { return !(viewerOpen = FindWindow("^Morvel Canopy Help - ")).empty(); }, kWithin))
                 << "the viewer was not open after its dialog closed";
             if (!viewerOpen.empty()) CloseAsTheWindowManager(viewerOpen);
-            EXPECT_TRUE(WaitFor([] { return FindWindow("^Morvel Canopy Help - ").empty(); }, 10000))
+            EXPECT_TRUE(WaitFor([] { return FindWindow("^Morvel Canopy Help - ").empty(); }, kWithin))
                 << "the viewer did not close";
         }
         if (HasFailure()) break;
@@ -257,7 +257,7 @@ TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram)
     // The main window's menus work on: File, Song information.
     ASSERT_TRUE(ChooseFromMenu(main, "alt+f", "i"));
     std::string info;
-    EXPECT_TRUE(WaitFor([&] { return !(info = FindWindow("^MorvelCanopy I$")).empty(); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return !(info = FindWindow("^MorvelCanopy I$")).empty(); }, kWithin))
         << "the menu's Song information did nothing";
     if (!info.empty()) {
         ASSERT_TRUE(Dismiss(info));
@@ -265,7 +265,7 @@ TEST_F(DialogHelpTest, HelpFromEachDialogLeavesBothUsableAndAQuitEndsTheProgram)
 
     // A quit ends the process, and its clients leave the server.
     Press(main, "ctrl+q");
-    EXPECT_EQ(WaitExit(10000), 0) << "the program is still running after a quit";
+    EXPECT_EQ(WaitExit(kWithin), 0) << "the program is still running after a quit";
     EXPECT_TRUE(WaitFor([&] { return Clients().empty(); }, 5000)) << "the program's JACK clients stayed";
 }
 
@@ -299,7 +299,7 @@ TEST_F(DialogHelpTest, AQuitWhileTheFirstRunHelpIsBuiltEndsTheProgramWithoutACom
         Start(fs::path(MC_SOURCE_DIR) / "songs");
         ::Window main = 0;
         bool help = false;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWithin);
         while (main == 0 && !help && std::chrono::steady_clock::now() < until) {
             look(main, help);
             if (main == 0 && !help) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -317,7 +317,7 @@ TEST_F(DialogHelpTest, AQuitWhileTheFirstRunHelpIsBuiltEndsTheProgramWithoutACom
             Press(FindWindow("^MorvelCanopy I - Untitled$"), "ctrl+q");
         }
         landed += building ? 1 : 0;
-        EXPECT_EQ(WaitExit(10000), 0) << (building ? "quit while the help was being built" : "quit after the help showed");
+        EXPECT_EQ(WaitExit(kWithin), 0) << (building ? "quit while the help was being built" : "quit after the help showed");
         EXPECT_EQ(ToolkitComplaints(), "");
         if (HasFailure()) break;
     }
@@ -359,7 +359,7 @@ TEST_F(DialogHelpTest, AViewerOpenedFromADialogClosesWhileTheDialogStaysOpen) {
         const std::string viewer = HelpShowing("Preferences");
         ASSERT_FALSE(viewer.empty()) << "the dialog's Help button did not show its page";
         c.close(viewer);
-        EXPECT_TRUE(WaitFor([] { return FindWindow("^Morvel Canopy Help - ").empty(); }, 10000))
+        EXPECT_TRUE(WaitFor([] { return FindWindow("^Morvel Canopy Help - ").empty(); }, kWithin))
             << "the viewer did not close while its dialog is open";
         // (A search of the display while the viewer's window goes may find
         // nothing at all: the dialog is looked for again.)
@@ -367,5 +367,5 @@ TEST_F(DialogHelpTest, AViewerOpenedFromADialogClosesWhileTheDialogStaysOpen) {
         if (HasFailure()) break;
     }
     Press(dialog, "Escape");
-    EXPECT_TRUE(WaitFor([&] { return FindWindow(title).empty(); }, 10000)) << "Escape did not close the dialog";
+    EXPECT_TRUE(WaitFor([&] { return FindWindow(title).empty(); }, kWithin)) << "Escape did not close the dialog";
 }

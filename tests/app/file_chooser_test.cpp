@@ -19,9 +19,9 @@ TEST_F(ProgramTest, AQuitWhileAnEndedChooserIsHiddenExitsCleanly) {
     // one go, and the program quit at once.
     ASSERT_TRUE(ChooseFromMenu(main, "alt+f", "e"));
     std::string chooser;
-    ASSERT_TRUE(WaitFor([&] { return !(chooser = FindWindow("^Save As$")).empty(); }, 10000)) << "no Save As chooser";
+    ASSERT_TRUE(WaitFor([&] { return !(chooser = FindWindow("^Save As$")).empty(); }, kWithin)) << "no Save As chooser";
     Press(chooser, "x Escape");
     Press(main, "ctrl+q");
-    EXPECT_EQ(WaitExit(10000), 0);
+    EXPECT_EQ(WaitExit(kWithin), 0);
     EXPECT_EQ(ToolkitComplaints(), "");
 }

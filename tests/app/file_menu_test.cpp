@@ -46,9 +46,9 @@ TEST_F(ProgramTest, TheFileMenuWithRecentFilesShowsEveryRowAndRunsTheRowClicked)
     // A start in one folder with the song named relative to it.
     Start(first, {"tune.mcs"});
     std::string main;
-    ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - tune.mcs$")).empty(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - tune.mcs$")).empty(); }, kWithin));
     Press(main, "ctrl+q");
-    ASSERT_EQ(WaitExit(10000), 0);
+    ASSERT_EQ(WaitExit(kWithin), 0);
     std::string ini;
     {
         std::ifstream in(Settings());
@@ -103,18 +103,18 @@ TEST_F(ProgramTest, TheFileMenuWithRecentFilesShowsEveryRowAndRunsTheRowClicked)
     // "Export song as wave file..." asks for the wave file's name.
     clickRow(rows, 6);
     std::string asked;
-    EXPECT_TRUE(WaitFor([&] { return !(asked = FindWindow("^Save As$")).empty(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return !(asked = FindWindow("^Save As$")).empty(); }, kWithin));
     EXPECT_EQ(FindWindow("^MorvelCanopy I$"), "") << "another command ran";
     if (!asked.empty()) {
         Press(asked, "Escape");
-        EXPECT_TRUE(WaitFor([] { return FindWindow("^Save As$").empty(); }, 10000));
+        EXPECT_TRUE(WaitFor([] { return FindWindow("^Save As$").empty(); }, kWithin));
     }
 
     // The first recent file opens from here.
     rows = openFileMenu();
     ASSERT_EQ(rows.size(), 15u);
     clickRow(rows, 10);
-    EXPECT_TRUE(WaitFor([] { return !FindWindow("^MorvelCanopy I - tune.mcs$").empty(); }, 10000));
+    EXPECT_TRUE(WaitFor([] { return !FindWindow("^MorvelCanopy I - tune.mcs$").empty(); }, kWithin));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(FindWindow("^MorvelCanopy I$"), "") << "a message box is showing";
     main = FindWindow("^MorvelCanopy I - tune.mcs$");
@@ -124,7 +124,7 @@ TEST_F(ProgramTest, TheFileMenuWithRecentFilesShowsEveryRowAndRunsTheRowClicked)
     ASSERT_EQ(rows.size(), 15u);
     clickRow(rows, 13);
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, kWithin));
     ASSERT_TRUE(Dismiss(box));
     rows = openFileMenu();
     EXPECT_EQ(rows.size(), 14u);
@@ -136,8 +136,8 @@ TEST_F(ProgramTest, TheFileMenuWithRecentFilesShowsEveryRowAndRunsTheRowClicked)
     Shell("xdotool key Escape");
     EXPECT_TRUE(WaitFor(
         [] { return Shell("xdotool search --onlyvisible --maxdepth 1 --name '^morvelcanopy$' 2>/dev/null").empty(); },
-        10000))
+        kWithin))
         << "the File menu did not close on Escape";
     Press(main, "ctrl+q");
-    EXPECT_EQ(WaitExit(20000), 0) << "the program is still running after a quit";
+    EXPECT_EQ(WaitExit(kWithin), 0) << "the program is still running after a quit";
 }

@@ -87,7 +87,7 @@ TEST_F(ProgramTest, StartsAndTheHelpViewerPrintNoToolkitComplaints) {
     EXPECT_TRUE(FirstRunHelpShown()) << "the first-run page is not showing as a rendered page";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Press(main, "ctrl+q");
-    ASSERT_EQ(WaitExit(10000), 0);
+    ASSERT_EQ(WaitExit(kWithin), 0);
     EXPECT_EQ(ToolkitComplaints(), "") << "first start with the help viewer";
 
     Start(songs);
@@ -96,11 +96,11 @@ TEST_F(ProgramTest, StartsAndTheHelpViewerPrintNoToolkitComplaints) {
     EXPECT_EQ(FindWindow("^Morvel Canopy Help"), "") << "the help opened on a second start";
     EXPECT_EQ(ToolkitComplaints(), "") << "second start";
     ASSERT_TRUE(ChooseFromMenu(main, "alt+h", "Return"));  // Help Contents
-    EXPECT_TRUE(WaitFor([] { return !FindWindow("^Morvel Canopy Help - Morvel Canopy Help$").empty(); }, 20000))
+    EXPECT_TRUE(WaitFor([] { return !FindWindow("^Morvel Canopy Help - Morvel Canopy Help$").empty(); }, kWithin))
         << "Help Contents shows no rendered contents page";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Press(main, "ctrl+q");
-    EXPECT_EQ(WaitExit(10000), 0);
+    EXPECT_EQ(WaitExit(kWithin), 0);
     EXPECT_EQ(ToolkitComplaints(), "") << "Help Contents";
 }
 
@@ -142,7 +142,7 @@ TEST_F(ProgramTest, TheFirstRunHelpOpensInFrontOfTheMainWindow) {
         << "the help is not whole on the screen: " << g.width << " x " << g.height << " at (" << g.x << ", " << g.y
         << ")";
     Press(main, "ctrl+q");
-    EXPECT_EQ(WaitExit(10000), 0);
+    EXPECT_EQ(WaitExit(kWithin), 0);
 }
 
 // Help > About: the credits scroll up through their window at (32, 64) of the
@@ -166,7 +166,7 @@ TEST_F(ProgramTest, TheAboutBoxsCreditsMoveOnScreen) {
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(ChooseFromMenu(main, "alt+h", "Up Return"));  // the menu's last command: About
     int x = 0, y = 0;
-    ASSERT_TRUE(WaitFor([&] { return FindAboutBox(x, y); }, 10000)) << "no About box";
+    ASSERT_TRUE(WaitFor([&] { return FindAboutBox(x, y); }, kWithin)) << "no About box";
     // The pointer, which the virtual display draws into its picture, out of
     // the way in the display's corner.
     Shell("xdotool mousemove 1279 1023");
@@ -233,5 +233,5 @@ TEST_F(ProgramTest, TheAboutBoxsCreditsMoveOnScreen) {
     Shell("xdotool mousemove " + std::to_string(x + 150) + " " + std::to_string(y + 20) + " click 1");
     EXPECT_TRUE(WaitFor([&] { return !FindAboutBox(x, y); }, 5000)) << "a click did not close the About box";
     Press(main, "ctrl+q");
-    EXPECT_EQ(WaitExit(10000), 0);
+    EXPECT_EQ(WaitExit(kWithin), 0);
 }

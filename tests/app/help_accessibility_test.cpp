@@ -71,7 +71,7 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
                 at = GeometryOf(help);
                 return at.x == 140 && at.y == 90;
             },
-            20000))
+            kWithin))
             << "the help window did not move: " << (help.empty() ? "not found" : help) << " at (" << at.x << ", "
             << at.y << "); the windows shown, top first:\n" << display_stack::DescribeShown();
         const auto [output, said] =
@@ -136,6 +136,6 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
 
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the help viewer";
         Press(MainWindow(), "ctrl+q");
-        EXPECT_EQ(WaitExit(20000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
     });
 }

@@ -67,14 +67,14 @@ protected:
         Start(song.parent_path(), {song.filename().string()});
         std::string main;
         WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - " + song.filename().string() + "$")).empty(); },
-                20000);
+                kWithin);
         return main;
     }
     // Opens a dialog with keys on the main window; its window once it shows.
     std::string Open(const std::string& main, const std::string& keys, const std::string& title) {
         Press(main, keys);
         std::string dialog;
-        WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, 10000);
+        WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, kWithin);
         return dialog;
     }
 };
@@ -190,9 +190,9 @@ TEST_F(ListAccessibilityTest, BothListsOfTheSplitEditorReadWithTheirHeadersAndRo
         // The lists read go with their dialog, and the program ends cleanly
         // (under the leak checker, with nothing of theirs left).
         Press(editor, "Escape");
-        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, kWithin));
         Press(main, "ctrl+q");
-        EXPECT_EQ(WaitExit(20000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
     });
 }
 
@@ -271,7 +271,7 @@ TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelA
                     RunClient(root_, "accessible_up_downs.py", " press '" + from + "' '" + c.button + "'", 300);
                 EXPECT_EQ(LineOf(pressed, "status "), "0") << "the client could not press " << c.button << ": "
                                                            << pressSaid;
-                WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, 10000);
+                WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, kWithin);
             } else {
                 dialog = Open(main, c.keys, title);
                 // The key's first press after a move of the cursor may be taken
@@ -287,15 +287,15 @@ TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelA
                 << " as a screen reader reads them (name, value, text; \"labelled by\": a label beside a check box"
                    " or radio button labels it)";
             Press(dialog, "Escape");
-            EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000)) << title;
+            EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, kWithin)) << title;
             if (!opener.empty()) {
                 Press(opener, "Escape");
-                EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + from + "$").empty(); }, 10000)) << from;
+                EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + from + "$").empty(); }, kWithin)) << from;
             }
         }
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the dialogs";
         Press(main, "ctrl+q");
-        EXPECT_EQ(WaitExit(20000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
     });
 }
 
@@ -310,13 +310,13 @@ TEST_F(ListAccessibilityTest, PlacesReadInTheOpenHelpAndInSelectCommandScrolledL
 
         const std::string help = "Morvel Canopy Help - Morvel Canopy Help";
         ASSERT_TRUE(ChooseFromMenu(main, "alt+h", "Return"));  // Help Contents
-        ASSERT_TRUE(WaitFor([&] { return !FindWindow("^" + help + "$").empty(); }, 10000)) << "no help viewer";
+        ASSERT_TRUE(WaitFor([&] { return !FindWindow("^" + help + "$").empty(); }, kWithin)) << "no help viewer";
         const auto [helpRead, helpSaid] = RunClient(root_, "accessible_lists.py", " places '" + help + "'", 300);
         EXPECT_EQ(LineOf(helpRead, "status "), "0") << "the client could not read the help: " << helpSaid << "\n"
                                                     << helpRead;
         EXPECT_EQ(LineOf(helpRead, "Misplaced in " + help + ": "), "") << "objects of the help outside its window";
         Press(FindWindow("^" + help + "$"), "Escape");
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("^" + help + "$").empty(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("^" + help + "$").empty(); }, kWithin));
 
         // Return on the pattern's command column: Select command.
         const std::string title = FindDialogResource(IDD_SELECT_COMMAND)->caption;
@@ -407,8 +407,8 @@ TEST_F(ListAccessibilityTest, PreferencesReadItsChoicesByTheirTextAndItsResponse
         EXPECT_GE(devices, 1) << "no device chosen: " << read;
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read Preferences";
         Press(dialog, "Escape");
-        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, 10000)) << title;
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, kWithin)) << title;
         Press(main, "ctrl+q");
-        EXPECT_EQ(WaitExit(20000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
     });
 }

@@ -105,7 +105,7 @@ protected:
     // machine.
     static std::string Shown(const std::string& caption) {
         std::string window;
-        WaitFor([&] { return !(window = FindWindow(caption)).empty(); }, 10000);
+        WaitFor([&] { return !(window = FindWindow(caption)).empty(); }, kWithin);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // laid out and drawn
         return window;
     }
@@ -168,7 +168,7 @@ TEST_F(MessageBoxOwnerTest, ABoxFromADialogLeavesThatDialogInFrontWithTheFocus) 
                      std::this_thread::sleep_for(std::chrono::milliseconds(300));
                      return false;
                  },
-                 10000);
+                 kWithin);
          }},
     };
     for (const RaisedBox& c : cases) {
@@ -179,7 +179,7 @@ TEST_F(MessageBoxOwnerTest, ABoxFromADialogLeavesThatDialogInFrontWithTheFocus) 
         ASSERT_TRUE(c.raise(main)) << "the dialog did not open";
         const std::string dialog = FindWindow(Caption(c.dialogId));
         std::string box;
-        ASSERT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, 10000))
+        ASSERT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, kWithin))
             << "no message box";
         // The box lies directly over its dialog.
         Front shown;
@@ -188,7 +188,7 @@ TEST_F(MessageBoxOwnerTest, ABoxFromADialogLeavesThatDialogInFrontWithTheFocus) 
                 shown = ReadFront();
                 return std::to_string(shown.Top()) == box && std::to_string(shown.Beneath(shown.Top())) == dialog;
             },
-            10000))
+            kWithin))
             << "the box does not lie directly over the dialog " << Described(std::stoul(dialog)) << ":\n"
             << "  in front:       " << Described(shown.Top()) << "\n  beneath it:     "
             << Described(shown.Beneath(shown.Top()));
@@ -201,13 +201,13 @@ TEST_F(MessageBoxOwnerTest, ABoxFromADialogLeavesThatDialogInFrontWithTheFocus) 
                 after = ReadFront();
                 return std::to_string(after.Top()) == dialog && std::to_string(after.focus) == dialog;
             },
-            10000))
+            kWithin))
             << "after the box, the dialog " << Described(std::stoul(dialog)) << " is not in front with the focus:\n"
             << "  in front: " << Described(after.Top()) << "\n  focus:    " << Described(after.focus);
 
         // The keys typed go to the dialog: Escape closes it.
         Shell("xdotool key Escape");
-        EXPECT_TRUE(WaitFor([&] { return FindWindow(Caption(c.dialogId)).empty(); }, 10000))
+        EXPECT_TRUE(WaitFor([&] { return FindWindow(Caption(c.dialogId)).empty(); }, kWithin))
             << "Escape did not close the dialog";
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);

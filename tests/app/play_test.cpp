@@ -47,7 +47,7 @@ TEST_F(ProgramTest, PlayStopFromTheFileMenuMovesTheReadoutAndThePlayRow) {
 
     // File menu, fifth row: "Play / Stop". A busy machine (or the thread
     // checker) can hold the program off the processor for a second or more:
-    // each move is waited for, up to twenty seconds.
+    // each move is waited for, up to a minute.
     ASSERT_TRUE(ChooseFromMenu(main, "alt+f", "Down Down Down Down Return"));
     ScreenShot playing;
     EXPECT_TRUE(WaitFor(
@@ -55,7 +55,7 @@ TEST_F(ProgramTest, PlayStopFromTheFileMenuMovesTheReadoutAndThePlayRow) {
             playing = ReadScreen();
             return ChangedPixels(still, playing, viewX, viewY, kGrid) > 0;
         },
-        20000))
+        kWithin))
         << "the grid did not show the play row";
     ScreenShot later;
     bool readoutMoved = false, rowMoved = false;
@@ -66,7 +66,7 @@ TEST_F(ProgramTest, PlayStopFromTheFileMenuMovesTheReadoutAndThePlayRow) {
             rowMoved = rowMoved || ChangedPixels(playing, later, viewX, viewY, kGrid) > 0;
             return readoutMoved && rowMoved;
         },
-        20000);
+        kWithin);
     EXPECT_TRUE(readoutMoved) << "the readout stood still";
     EXPECT_TRUE(rowMoved) << "the play row stood still";
 
@@ -82,9 +82,9 @@ TEST_F(ProgramTest, PlayStopFromTheFileMenuMovesTheReadoutAndThePlayRow) {
             stopped = std::move(now);
             return still;
         },
-        20000))
+        kWithin))
         << "the readout still moved after Play / Stop";
 
     Press(main, "ctrl+q");
-    EXPECT_EQ(WaitExit(10000), 0);
+    EXPECT_EQ(WaitExit(kWithin), 0);
 }

@@ -99,6 +99,13 @@ inline std::string DescribeRunningProgram(pid_t pid) {
     return out;
 }
 
+// How long a test waits for what the program must do (a window to show, a
+// key to take effect, the program to end). A wait ends as soon as that is
+// done, so the limit only decides when a program that never does it fails:
+// it leaves room for a sanitizer's build on a loaded 2-core machine, where a
+// start or an exit can take many times its usual second.
+constexpr int kWithin = 60000;
+
 inline bool WaitFor(const std::function<bool()>& done, int ms) {
     for (int t = 0; t < ms; t += 50) {
         if (done()) return true;
@@ -154,7 +161,7 @@ protected:
     }
     // The main window of a new, untitled song once it shows; empty when it
     // does not within ms.
-    static std::string MainWindow(int ms = 20000) {
+    static std::string MainWindow(int ms = kWithin) {
         std::string main;
         WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - Untitled$")).empty(); }, ms);
         return main;
@@ -174,7 +181,7 @@ protected:
     // shows, so that it has taken the focus before a test types into the main
     // window.
     static bool FirstRunHelpShown() {
-        return WaitFor([] { return !FindWindow("^Morvel Canopy Help - Getting started$").empty(); }, 20000);
+        return WaitFor([] { return !FindWindow("^Morvel Canopy Help - Getting started$").empty(); }, kWithin);
     }
     // Opens a menu with its Alt key, waits until its popup shows, then types
     // `keys` into it (on a slow start, keys typed before the popup shows go to
@@ -187,7 +194,7 @@ protected:
                     Shell("xdotool search --onlyvisible --maxdepth 1 --name '^morvelcanopy$' 2>/dev/null");
                 return !popup.empty() && popup.find('\n') == std::string::npos;  // one popup
             },
-            10000);
+            kWithin);
         if (!shown) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the popup takes its grab
         Shell("xdotool key --delay 30 " + keys + " 2>/dev/null");
@@ -204,7 +211,7 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 return false;
             },
-            10000);
+            kWithin);
     }
     static std::vector<std::string> Listing(const fs::path& folder) {
         std::vector<std::string> names;

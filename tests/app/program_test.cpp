@@ -17,16 +17,16 @@ TEST_F(ProgramTest, InTheDefaultSongsFolderItGreetsWithoutABoxAndQuitsWithCtrlQ)
     std::string main, box;
     ASSERT_TRUE(WaitFor([&] { return !(main = FindWindow("^MorvelCanopy I - Untitled$")).empty() ||
                                       !(box = FindWindow("^MorvelCanopy I$")).empty(); },
-                        20000));
+                        kWithin));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(FindWindow("^MorvelCanopy I$"), "") << "a message box is showing";
     ASSERT_FALSE(main.empty());
     // The first start opens the help book at its first-run page, whose title
     // the viewer shows; the exit closes it.
-    EXPECT_TRUE(WaitFor([] { return !FindWindow("^Morvel Canopy Help - Getting started$").empty(); }, 20000))
+    EXPECT_TRUE(WaitFor([] { return !FindWindow("^Morvel Canopy Help - Getting started$").empty(); }, kWithin))
         << "the help book's first-run page is not showing";
     Press(main, "ctrl+q");
-    EXPECT_EQ(WaitExit(10000), 0);
+    EXPECT_EQ(WaitExit(kWithin), 0);
     EXPECT_EQ(StoredValues(), 66);
     EXPECT_EQ(Listing(songs), before);
 }
@@ -34,9 +34,9 @@ TEST_F(ProgramTest, InTheDefaultSongsFolderItGreetsWithoutABoxAndQuitsWithCtrlQ)
 TEST_F(ProgramTest, ARefusedSongOnTheCommandLineEndsItWithSettingsWritten) {
     Start(root_ / "work", {"piano.mci"});
     std::string box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, kWithin));
     ASSERT_TRUE(Dismiss(box));
-    EXPECT_EQ(WaitExit(10000), 1);
+    EXPECT_EQ(WaitExit(kWithin), 1);
     EXPECT_EQ(StoredValues(), 66);
 }
 

@@ -85,7 +85,7 @@ protected:
     std::string Open(const std::string& main, const std::string& keys, const std::string& caption) {
         Press(main, keys);
         std::string dialog;
-        EXPECT_TRUE(WaitFor([&] { return !(dialog = FindWindow(caption)).empty(); }, 10000)) << caption;
+        EXPECT_TRUE(WaitFor([&] { return !(dialog = FindWindow(caption)).empty(); }, kWithin)) << caption;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return dialog;
     }
@@ -275,6 +275,6 @@ TEST_F(UpDownTest, AnAssistiveClientReadsTheRangeTheFieldTakesAndTheNumberItShow
         EXPECT_TRUE(ClosesOn(mapper, "Escape"));
         EXPECT_EQ(ToolkitComplaints(), "") << "the toolkit complained while the client read the up-downs";
         Press(main, "ctrl+q");
-        EXPECT_EQ(WaitExit(20000), 0);
+        EXPECT_EQ(WaitExit(kWithin), 0);
     });
 }
