@@ -42,13 +42,16 @@
 // window manager is told is one (the framework's own dialogs), is exposed as
 // a dialog.
 //
-// Buttons. The toolkit's object of a button, and of a toggle button (a check
-// box's, a radio button's, a drop-down list's own button's), whose button has
-// gone answers a request for its states with none at all where every other
-// widget's object answers "defunct": a client, or the bridge, which keeps the
-// objects it has shown clients and answers the next one from them, asking it
-// then prints the toolkit's critical messages (a state set that is not one).
-// Such an object answers as a plain widget's object does: gone.
+// Gone widgets. The toolkit's objects of several kinds of widget answer a
+// request for their states with none at all once their widget has gone,
+// where every other widget's object answers "defunct": a button's (and so a
+// toggle button's, a check box's, a radio button's, a drop-down list's own
+// button's, a link button's), a text field's (and a spin field's), a label's,
+// a window's, an expander's and a checked menu row's. A client, or the
+// bridge, which keeps the objects it has shown clients and answers the next
+// one from them, asking such an object then prints the toolkit's critical
+// messages (a state set that is not one). Such an object answers as a plain
+// widget's object does: gone.
 //
 // Drop-down lists. A closed drop-down list takes the keyboard focus through a
 // button inside it that clients do not see (the toolkit shows them the list
@@ -79,6 +82,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/access/access_hooks.h"
@@ -191,23 +196,38 @@ AtkStateSet* GoneWidgetStates(AtkObject* object) {
     return static_cast<AtkObjectClass*>(g_type_class_peek(GTK_TYPE_WIDGET_ACCESSIBLE))->ref_state_set(object);
 }
 
-AtkStateSet* ButtonStates(AtkObject* button) {
-    if (gtk_accessible_get_widget(GTK_ACCESSIBLE(button)) == nullptr) return GoneWidgetStates(button);
-    return Before(G_OBJECT_TYPE(button), kStates, ButtonStates)(button);
+using StatesFn = AtkStateSet* (*)(AtkObject*);
+
+// One function for each kind whose states are taken over: a kind derived
+// from another hands on to the other's states (the toggle button's own answer
+// before they hand on to the button's), and one hook in both slots would be
+// reached again from the lower one.
+template <size_t N>
+AtkStateSet* GoneOrOwnStates(AtkObject* object) {
+    if (gtk_accessible_get_widget(GTK_ACCESSIBLE(object)) == nullptr) return GoneWidgetStates(object);
+    return Before(G_OBJECT_TYPE(object), kStates, GoneOrOwnStates<N>)(object);
 }
 
-// The toggle button's own states answer before they hand on to the button's.
-AtkStateSet* ToggleStates(AtkObject* button) {
-    if (gtk_accessible_get_widget(GTK_ACCESSIBLE(button)) == nullptr) return GoneWidgetStates(button);
-    return Before(G_OBJECT_TYPE(button), kStates, ToggleStates)(button);
-}
-
-void AnswerForGoneButtons() {
-    // The radio button's kind keeps the toggle button's states: made before
-    // they are taken over, it is given ours with them.
-    g_type_class_ref(GTK_TYPE_RADIO_BUTTON_ACCESSIBLE);
-    Hook(GTK_TYPE_BUTTON_ACCESSIBLE, kStates, ButtonStates);
-    Hook(GTK_TYPE_TOGGLE_BUTTON_ACCESSIBLE, kStates, ToggleStates);
+template <size_t... N>
+void AnswerForGoneWidgets(std::index_sequence<N...>) {
+    // Each kind that answers its states itself, parents before the kinds
+    // derived from them. The kinds that keep a parent's function (a radio
+    // button's, a spin field's, a radio menu row's, ...) take the parent's
+    // hook with it: those made already are given it, those made later copy it.
+    const GType kinds[] = {GTK_TYPE_BUTTON_ACCESSIBLE,          GTK_TYPE_TOGGLE_BUTTON_ACCESSIBLE,
+                           GTK_TYPE_LINK_BUTTON_ACCESSIBLE,     GTK_TYPE_ENTRY_ACCESSIBLE,
+                           GTK_TYPE_LABEL_ACCESSIBLE,           GTK_TYPE_WINDOW_ACCESSIBLE,
+                           GTK_TYPE_EXPANDER_ACCESSIBLE,        GTK_TYPE_CHECK_MENU_ITEM_ACCESSIBLE};
+    static_assert(sizeof...(N) == std::size(kinds));
+    const StatesFn ours[] = {GoneOrOwnStates<N>...};
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        g_type_class_ref(kinds[i]);
+        // A kind whose function is its parent's has it taken over already.
+        auto* own = static_cast<AtkObjectClass*>(g_type_class_peek(kinds[i]));
+        auto* parent = static_cast<AtkObjectClass*>(g_type_class_peek(g_type_parent(kinds[i])));
+        if (parent && own->ref_state_set == parent->ref_state_set) continue;
+        Hook(kinds[i], kStates, ours[i]);
+    }
 }
 
 
@@ -459,7 +479,7 @@ void AnswerAssistiveClientsCleanly() {
     done = true;
     ChooseClosedMenuRowsDirectly();
     BuildRadioRelationsCleanly();
-    AnswerForGoneButtons();
+    AnswerForGoneWidgets(std::make_index_sequence<8>());
     AnswerForPagesWithoutTheirNotebook();
     ExposeDialogsAsDialogs();
     MarkFocusedLists();

@@ -238,27 +238,64 @@ TEST_F(AccessibleObjectsTest, AnOldBlockLinkOrEntryReadWhileThePageChangesAnswer
 
 }  // namespace
 
-// A push button, a check box, a radio button and a plain toggle button (a
-// drop-down list's own button is one) whose widget has gone, their objects
-// still held, as the bridge to the clients holds the objects it has shown
-// them: each answers a request for its states as every gone widget's object
-// does, "defunct", and never with no state set at all (which the bridge
-// reading it reports as the toolkit's critical messages).
-TEST_F(AccessibleObjectsTest, AGoneButtonCheckBoxRadioOrToggleButtonAnswersItsStatesAsGone) {
-    for (GtkWidget* button : {gtk_button_new_with_label("Push"), gtk_check_button_new_with_label("Check"),
-                              gtk_radio_button_new_with_label(nullptr, "Radio"), gtk_toggle_button_new_with_label("Toggle")}) {
-        g_object_ref_sink(button);
-        auto* object = static_cast<AtkObject*>(g_object_ref(gtk_widget_get_accessible(button)));
+// Widgets of every kind whose widget has gone, their objects still held, as
+// the bridge to the clients holds the objects it has shown them: each answers
+// a request for its states as every gone widget's object does, "defunct", and
+// never with no state set at all (which the bridge reading it reports as the
+// toolkit's critical messages).
+TEST_F(AccessibleObjectsTest, AGoneWidgetOfAnyKindAnswersItsStatesAsGone) {
+    using Make = GtkWidget* (*)();
+    const Make kinds[] = {
+        [] { return gtk_button_new_with_label("Push"); },
+        [] { return gtk_check_button_new_with_label("Check"); },
+        [] { return gtk_radio_button_new_with_label(nullptr, "Radio"); },
+        [] { return gtk_toggle_button_new_with_label("Toggle"); },
+        [] { return gtk_link_button_new("https://example.org/"); },
+        [] { return gtk_menu_button_new(); },
+        [] { return gtk_scale_button_new(GTK_ICON_SIZE_MENU, 0, 10, 1, nullptr); },
+        [] { return gtk_color_button_new(); },
+        [] { return gtk_entry_new(); },
+        [] { return gtk_spin_button_new_with_range(0, 10, 1); },
+        [] { return gtk_label_new("Label"); },
+        [] { return gtk_window_new(GTK_WINDOW_TOPLEVEL); },
+        [] { return gtk_expander_new("Expander"); },
+        [] { return gtk_menu_item_new_with_label("Row"); },
+        [] { return gtk_check_menu_item_new_with_label("Checked row"); },
+        [] { return gtk_radio_menu_item_new_with_label(nullptr, "Radio row"); },
+        [] { return gtk_combo_box_text_new(); },
+        [] { return gtk_combo_box_text_new_with_entry(); },
+        [] { return gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 10, 1); },
+        [] { return gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, nullptr); },
+        [] { return gtk_frame_new("Frame"); },
+        [] { return gtk_text_view_new(); },
+        [] { return gtk_tree_view_new(); },
+        [] { return gtk_progress_bar_new(); },
+        [] { return gtk_notebook_new(); },
+        [] { return gtk_image_new(); },
+        [] { return gtk_menu_new(); },
+        [] { return gtk_menu_bar_new(); },
+        [] { return gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0); },
+        [] { return gtk_drawing_area_new(); },
+        [] { return gtk_paned_new(GTK_ORIENTATION_HORIZONTAL); },
+        [] { return gtk_scrolled_window_new(nullptr, nullptr); },
+        [] { return gtk_statusbar_new(); },
+        [] { return gtk_list_box_new(); },
+        [] { return gtk_switch_new(); },
+    };
+    for (Make make : kinds) {
+        GtkWidget* widget = make();
+        g_object_ref_sink(widget);
+        auto* object = static_cast<AtkObject*>(g_object_ref(gtk_widget_get_accessible(widget)));
         const std::string kind = G_OBJECT_TYPE_NAME(object);
         AtkStateSet* alive = atk_object_ref_state_set(object);
         ASSERT_NE(alive, nullptr) << kind;
         EXPECT_FALSE(atk_state_set_contains_state(alive, ATK_STATE_DEFUNCT)) << kind;
         g_object_unref(alive);
 
-        gtk_widget_destroy(button);
-        g_object_unref(button);
+        gtk_widget_destroy(widget);
+        g_object_unref(widget);
         AtkStateSet* gone = atk_object_ref_state_set(object);
-        EXPECT_NE(gone, nullptr) << kind << " answered with no state set once its button had gone";
+        EXPECT_NE(gone, nullptr) << kind << " answered with no state set once its widget had gone";
         if (gone) {
             EXPECT_TRUE(atk_state_set_contains_state(gone, ATK_STATE_DEFUNCT)) << kind;
             g_object_unref(gone);
