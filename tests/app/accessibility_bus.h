@@ -33,8 +33,14 @@ public:
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         int out[2];
         if (::pipe(out) != 0) return;
+        const pid_t test = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            // The session bus ends with the test's process however that
+            // ends (killed at its time limit, say), and the accessibility
+            // bus and its registry, which watch it, end with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != test) ::_exit(0);
             ::setpgid(0, 0);
             ::close(out[0]);
             ::dup2(out[1], 3);
