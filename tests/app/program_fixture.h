@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,8 +142,14 @@ protected:
     }
 
     void Start(const fs::path& folder, std::vector<std::string> args = {}) {
+        const pid_t test = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            // The program ends with the test's process however that ends
+            // (killed at its time limit, say): left running, it would hold
+            // its clients on a server that is stopping.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != test) ::_exit(127);
             ::chdir(folder.c_str());
             std::freopen((root_ / "stderr.txt").c_str(), "a", stderr);
             ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);

@@ -2,7 +2,7 @@
 // virtual display: it comes up in the folder of its default song, greets with
 // its window and no message box, quits with Ctrl+Q and leaves its settings
 // behind; a refused song on the command line ends it; without a display it
-// says so.
+// says so; a test killed takes the program it started with it.
 #include "tests/app/program_fixture.h"
 
 // As the run command starts it: in the folder of the shipped default song, with
@@ -38,6 +38,38 @@ TEST_F(ProgramTest, ARefusedSongOnTheCommandLineEndsItWithSettingsWritten) {
     ASSERT_TRUE(Dismiss(box));
     EXPECT_EQ(WaitExit(kWithin), 1);
     EXPECT_EQ(StoredValues(), 66);
+}
+
+// A program test killed (at its time limit, say) takes its program with it:
+// nothing of the test is left running on the machine.
+TEST_F(ProgramTest, AKilledTestEndsItsProgram) {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);  // the orphaned program comes to this process
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t test = ::fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        ::close(report[0]);
+        Start(fs::path(MC_SOURCE_DIR) / "songs");
+        if (::write(report[1], &pid_, sizeof pid_) != sizeof pid_) ::_exit(1);
+        ::pause();  // until killed
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    pid_t program = 0;
+    const bool read = ::read(report[0], &program, sizeof program) == sizeof program;
+    ::close(report[0]);
+    const bool shown = read && !MainWindow().empty();
+    ::kill(test, SIGKILL);
+    ::waitpid(test, nullptr, 0);
+    ASSERT_TRUE(read && program > 0) << "the program did not start";
+    EXPECT_TRUE(shown) << "the main window did not show";
+    const bool ended = WaitFor([&] { return ::waitpid(program, nullptr, WNOHANG) == program; }, kWithin);
+    EXPECT_TRUE(ended) << "the program outlived the test process that started it";
+    if (!ended) {
+        ::kill(program, SIGKILL);
+        ::waitpid(program, nullptr, 0);
+    }
 }
 
 TEST_F(ProgramTest, WithoutADisplayItSaysSo) {
