@@ -115,6 +115,34 @@ inline bool WaitFor(const std::function<bool()>& done, int ms) {
     return done();
 }
 
+// Runs `start` in a stand-in for a test process, which reports the id that
+// `start` gives (a process's or a process group's), then kills the stand-in
+// outright once `killWhen` holds for that id (or its wait ran out), as a time
+// limit kills a test. What the stand-in leaves running comes to this process
+// (a subreaper), which can wait for it. 0 when nothing was reported.
+inline pid_t FromAKilledTest(const std::function<pid_t()>& start, const std::function<bool(pid_t)>& killWhen) {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    int report[2];
+    if (::pipe(report) != 0) return 0;
+    const pid_t test = ::fork();
+    if (test < 0) return 0;
+    if (test == 0) {
+        ::close(report[0]);
+        const pid_t id = start();
+        if (::write(report[1], &id, sizeof id) != sizeof id) ::_exit(1);
+        ::pause();  // until killed
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    pid_t id = 0;
+    if (::read(report[0], &id, sizeof id) != sizeof id) id = 0;
+    ::close(report[0]);
+    if (id > 0) killWhen(id);
+    ::kill(test, SIGKILL);
+    ::waitpid(test, nullptr, 0);
+    return id;
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -43,26 +43,14 @@ TEST_F(ProgramTest, ARefusedSongOnTheCommandLineEndsItWithSettingsWritten) {
 // A program test killed (at its time limit, say) takes its program with it:
 // nothing of the test is left running on the machine.
 TEST_F(ProgramTest, AKilledTestEndsItsProgram) {
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);  // the orphaned program comes to this process
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t test = ::fork();
-    ASSERT_GE(test, 0);
-    if (test == 0) {
-        ::close(report[0]);
-        Start(fs::path(MC_SOURCE_DIR) / "songs");
-        if (::write(report[1], &pid_, sizeof pid_) != sizeof pid_) ::_exit(1);
-        ::pause();  // until killed
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    pid_t program = 0;
-    const bool read = ::read(report[0], &program, sizeof program) == sizeof program;
-    ::close(report[0]);
-    const bool shown = read && !MainWindow().empty();
-    ::kill(test, SIGKILL);
-    ::waitpid(test, nullptr, 0);
-    ASSERT_TRUE(read && program > 0) << "the program did not start";
+    bool shown = false;
+    const pid_t program = FromAKilledTest(
+        [this] {
+            Start(fs::path(MC_SOURCE_DIR) / "songs");
+            return pid_;
+        },
+        [&](pid_t) { return shown = !MainWindow().empty(); });
+    ASSERT_GT(program, 0) << "the program did not start";
     EXPECT_TRUE(shown) << "the main window did not show";
     const bool ended = WaitFor([&] { return ::waitpid(program, nullptr, WNOHANG) == program; }, kWithin);
     EXPECT_TRUE(ended) << "the program outlived the test process that started it";
