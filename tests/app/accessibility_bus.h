@@ -6,7 +6,9 @@
 #pragma once
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 
@@ -19,9 +21,16 @@ namespace accessibility_clients {
 
 // A session bus of the test's own, on which the accessibility bus (and its
 // registry) start when the program or the client first asks for them. All of
-// them run in one process group, and their sockets lie in a folder of the
-// test's own: nothing is shared with another test or with a desktop. The
-// destructor ends the group and waits until every process of it is gone.
+// them run in one process group: nothing is shared with another test or with
+// a desktop. No socket of theirs is left on the machine however they end:
+// the session bus listens on an abstract socket of its own name (one in
+// /tmp, as the session's configuration has it, stays when the bus is killed,
+// or is ended before it has set up its handling of SIGTERM), and the
+// accessibility bus in a short runtime folder named after the group, which
+// goes with it (its launcher falls back to /tmp when the socket's path in
+// the runtime folder is too long for a socket, as it is in a folder named
+// after a test). The destructor ends the group, waits until every process
+// of it is gone and removes the runtime folder.
 class AccessibilityBus {
 public:
     explicit AccessibilityBus(const fs::path& folder) : folder_(folder) {
@@ -34,6 +43,9 @@ public:
         int out[2];
         if (::pipe(out) != 0) return;
         const pid_t test = ::getpid();
+        static std::atomic<int> buses{0};
+        const std::string listen = "--address=unix:abstract=mc-session-bus-" + std::to_string(test) + "-" +
+                                   std::to_string(buses.fetch_add(1, std::memory_order_relaxed));
         pid_ = ::fork();
         if (pid_ == 0) {
             // The session bus ends with the test's process however that
@@ -46,8 +58,12 @@ public:
             ::dup2(out[1], 3);
             std::freopen("/dev/null", "w", stdout);
             std::freopen((folder_ / "bus.log").c_str(), "w", stderr);
-            ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=3",
+            const fs::path runtime = RuntimeFolder(::getpid());
+            std::error_code stale;  // of a killed group that had this number
+            fs::remove_all(runtime, stale);
+            if (::mkdir(runtime.c_str(), 0700) != 0) ::_exit(126);
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=3", listen.c_str(),
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -66,7 +82,12 @@ public:
             ::kill(-pid_, SIGKILL);
             WaitFor([this] { return Reaped(); }, 10000);
         }
+        std::error_code ignored;
+        fs::remove_all(RuntimeFolder(pid_), ignored);
     }
+    // The runtime folder of the buses of a group, kept short so that the
+    // accessibility bus's socket fits in it.
+    static fs::path RuntimeFolder(pid_t group) { return "/tmp/mc-a11y-" + std::to_string(group); }
     // The bus's address; empty when it did not start.
     const std::string& Address() const { return address_; }
     // The process group of the buses.
