@@ -19,6 +19,14 @@
 namespace accessibility_clients {
 
 
+// True once every process of the group has ended; waits for those ended
+// that this process may wait for.
+inline bool GroupGone(pid_t group) {
+    while (::waitpid(-group, nullptr, WNOHANG) > 0) {
+    }
+    return ::kill(-group, 0) != 0 && errno == ESRCH;
+}
+
 // A session bus of the test's own, on which the accessibility bus (and its
 // registry) start when the program or the client first asks for them. All of
 // them run in one process group: nothing is shared with another test or with
@@ -78,9 +86,9 @@ public:
     ~AccessibilityBus() {
         if (pid_ <= 0) return;
         ::kill(-pid_, SIGTERM);
-        if (!WaitFor([this] { return Reaped(); }, 10000)) {
+        if (!WaitFor([this] { return GroupGone(pid_); }, 10000)) {
             ::kill(-pid_, SIGKILL);
-            WaitFor([this] { return Reaped(); }, 10000);
+            WaitFor([this] { return GroupGone(pid_); }, 10000);
         }
         std::error_code ignored;
         fs::remove_all(RuntimeFolder(pid_), ignored);
@@ -94,13 +102,6 @@ public:
     pid_t Group() const { return pid_; }
 
 private:
-    // True once every process of the group has ended and been waited for.
-    bool Reaped() {
-        while (::waitpid(-pid_, nullptr, WNOHANG) > 0) {
-        }
-        return ::kill(-pid_, 0) != 0 && errno == ESRCH;
-    }
-
     fs::path folder_;
     std::string address_;
     pid_t pid_ = -1;
@@ -242,7 +243,7 @@ inline void WithBridgeOnAPrivateBus(const fs::path& folder, const std::function<
         body();
     }
     ASSERT_GT(busGroup, 0);
-    EXPECT_TRUE(::kill(-busGroup, 0) != 0 && errno == ESRCH)
+    EXPECT_TRUE(GroupGone(busGroup))
         << "a process of the accessibility buses was left running:\n"
         << Shell("ps -eo pgid=,pid=,args= | awk '$1 == " + std::to_string(busGroup) + "'");
 }

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,13 @@ using namespace accessibility_clients;
 
 namespace {
 
+// Kills every process of the group outright and waits for them.
+void KillGroup(pid_t group) {
+    ::kill(-group, SIGKILL);
+    while (::waitpid(-group, nullptr, 0) > 0) {
+    }
+}
+
 TEST(AccessibilityBusTest, TheBusEndsWithTheTestProcessKilled) {
     const fs::path folder = fs::temp_directory_path() / ("mc-bus-" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -26,22 +32,11 @@ TEST(AccessibilityBusTest, TheBusEndsWithTheTestProcessKilled) {
             // Never ended: the stand-in is killed with it still running.
             const auto* bus = new AccessibilityBus(folder / "bus");
             return bus->Address().empty() ? 0 : bus->Group();
-        },
-        [](pid_t) { return true; });
+        });
     ASSERT_GT(group, 0) << "the bus did not start";
-    const bool gone = WaitFor(
-        [&] {
-            while (::waitpid(-group, nullptr, WNOHANG) > 0) {
-            }
-            return ::kill(-group, 0) != 0 && errno == ESRCH;
-        },
-        kWithin);
+    const bool gone = WaitFor([&] { return GroupGone(group); }, kWithin);
     EXPECT_TRUE(gone) << "the session bus outlived the test process that started it";
-    if (!gone) {
-        ::kill(-group, SIGKILL);
-        while (::waitpid(-group, nullptr, 0) > 0) {
-        }
-    }
+    if (!gone) KillGroup(group);
     // Left by the killed test as a killed test leaves it, for the test
     // command's end check to name.
     fs::remove_all(AccessibilityBus::RuntimeFolder(group));
@@ -89,11 +84,7 @@ TEST(AccessibilityBusTest, TheBusesLeaveNoFileBehindHoweverTheyEnd) {
                                   "'/org/a11y/bus', 'org.a11y.Bus', 'GetAddress', None, None, 0, -1, "
                                   "None).unpack()[0])\" 2>&1");
             EXPECT_EQ(accessibility.rfind("unix:", 0), 0u) << "the accessibility bus did not start: " << accessibility;
-            if (killed) {
-                ::kill(-group, SIGKILL);
-                while (::waitpid(-group, nullptr, 0) > 0) {
-                }
-            }
+            if (killed) KillGroup(group);
         }
         fs::remove_all(folder);
         const std::vector<fs::path> named = FilesNamedBy(address + ";" + accessibility);

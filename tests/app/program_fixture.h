@@ -117,10 +117,11 @@ inline bool WaitFor(const std::function<bool()>& done, int ms) {
 
 // Runs `start` in a stand-in for a test process, which reports the id that
 // `start` gives (a process's or a process group's), then kills the stand-in
-// outright once `killWhen` holds for that id (or its wait ran out), as a time
-// limit kills a test. What the stand-in leaves running comes to this process
-// (a subreaper), which can wait for it. 0 when nothing was reported.
-inline pid_t FromAKilledTest(const std::function<pid_t()>& start, const std::function<bool(pid_t)>& killWhen) {
+// outright, as a time limit kills a test, once `beforeKill` (when given) has
+// returned for that id. What the stand-in leaves running comes to this
+// process (a subreaper), which can wait for it. 0 when nothing was reported.
+inline pid_t FromAKilledTest(const std::function<pid_t()>& start,
+                             const std::function<void(pid_t)>& beforeKill = {}) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     int report[2];
     if (::pipe(report) != 0) return 0;
@@ -137,7 +138,7 @@ inline pid_t FromAKilledTest(const std::function<pid_t()>& start, const std::fun
     pid_t id = 0;
     if (::read(report[0], &id, sizeof id) != sizeof id) id = 0;
     ::close(report[0]);
-    if (id > 0) killWhen(id);
+    if (id > 0 && beforeKill) beforeKill(id);
     ::kill(test, SIGKILL);
     ::waitpid(test, nullptr, 0);
     return id;

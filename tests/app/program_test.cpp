@@ -49,7 +49,7 @@ TEST_F(ProgramTest, AKilledTestEndsItsProgram) {
             Start(fs::path(MC_SOURCE_DIR) / "songs");
             return pid_;
         },
-        [&](pid_t) { return shown = !MainWindow().empty(); });
+        [&](pid_t) { shown = !MainWindow().empty(); });
     ASSERT_GT(program, 0) << "the program did not start";
     EXPECT_TRUE(shown) << "the main window did not show";
     const bool ended = WaitFor([&] { return ::waitpid(program, nullptr, WNOHANG) == program; }, kWithin);
