@@ -12,6 +12,7 @@
 #include "shared/constants.h"
 #include "shared/editor.h"
 #include "shared/file_io.h"
+#include "shared/file_replacement.h"
 #include "shared/message_box.h"
 #include "shared/samples.h"
 #include "shared/sound_bank.h"
@@ -324,17 +325,19 @@ void WriteInstrument(CFile& file, uint32_t sound) {
 
 bool SaveInstrumentFile(const std::string& path, uint32_t sound) {
     if (sound >= static_cast<uint32_t>(kSounds)) return false;
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+    // The file takes the path's place once complete: a failed save leaves an
+    // instrument saved there before as it was.
+    FileReplacement target;
+    if (!target.Open(path, nullptr)) {
         AfxMessageBox("Failed to create file!");
         return false;
     }
     WaitCursor cursor;
     try {
-        WriteInstrument(file, sound);
-        file.Close();
+        WriteInstrument(*target.File(), sound);
+        target.Commit();
     } catch (const CFileException&) {
-        file.Abort();
+        target.Discard();
         cursor.Restore();
         AfxMessageBox(kFileError);
         return false;

@@ -25,9 +25,10 @@ class CFile;
 // has a name other than "NOT USED"; true when the load may go on.
 bool ConfirmReplaceCurrentSound();
 
-// Writes sound to a new file at path. Messages: "Failed to create file!" when it
-// cannot be created, "File or disk error!" when a write fails (the file is then
-// abandoned). True when written.
+// Writes sound to a new file at path, which takes the path's place once
+// complete (shared/file_replacement.h). Messages: "Failed to create file!" when
+// it cannot be created, "File or disk error!" when a write fails (a file there
+// before is then left as it was). True when written.
 bool SaveInstrumentFile(const std::string& path, uint32_t sound);
 // The writing on a file already created; raises CFileException.
 void WriteInstrument(CFile& file, uint32_t sound);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "data/byte_order.h"
 #include "data/wave_file.h"
 #include "shared/file_io.h"
+#include "shared/file_replacement.h"
 #include "shared/message_box.h"
 
 std::vector<uint32_t> SampleWavePieces(const std::vector<uint8_t>& image) {
@@ -20,12 +20,15 @@ std::vector<uint32_t> SampleWavePieces(const std::vector<uint8_t>& image) {
 }
 
 bool ExportSampleWave(uint32_t s, const std::string& path) {
+    // The file takes the path's place once complete: a failed export leaves
+    // the path as it was.
+    FileReplacement target;
     CFileException error;
-    std::unique_ptr<CFile> file = CreateWriteFile(path, &error);
-    if (!file) {
+    if (!target.Open(path, &error)) {
         AfxMessageBox("Cannot create file!");
         return false;
     }
+    CFile* file = target.File();
     const std::vector<uint8_t> image = BuildSampleWave(s);
     const std::vector<uint32_t> pieces = SampleWavePieces(image);
     size_t offset = 0;
@@ -36,9 +39,9 @@ bool ExportSampleWave(uint32_t s, const std::string& path) {
             file->Write(image.data() + offset, pieces[piece]);
             offset += pieces[piece];
         }
-        file->Close();
+        target.Commit();
     } catch (const CFileException& e) {
-        file->Abort();
+        target.Discard();
         if (e.m_cause == CFileException::diskFull) AfxMessageBox("Disk Full!");
         else if (piece == 0) AfxMessageBox("Export failed due to a file error.");
         else AfxMessageBox("Export failed due to file error.");

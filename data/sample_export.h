@@ -1,5 +1,5 @@
 // A single sample out of the store and wave data into it: the sample's WAV
-// file written through the write seam (shared/file_io.h), and the naming rules
+// file written through a replacement (shared/file_replacement.h), and the naming rules
 // of a paste from the wave clipboard.
 //
 // The file holds BuildSampleWave's image (data/wave_file.h), written as four
@@ -7,8 +7,8 @@
 // loops, the LIST chunk. A file that cannot be created gives "Cannot create
 // file!"; a failed write gives "Disk Full!" when the disk is full, otherwise
 // "Export failed due to a file error." for the header and "Export failed due
-// to file error." for the later pieces (and the close); the file is then
-// abandoned with what was written so far.
+// to file error." for the later pieces (and the putting in place); the path
+// is then left as it was, a file there before untouched.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,6 @@
 #include "data/synth_doc.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <exception>
-#include <filesystem>
 
 #include "data/new_song_dlg.h"
 #include "data/pattern_store.h"
@@ -16,6 +13,7 @@
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
 #include "shared/file_io.h"
+#include "shared/file_replacement.h"
 #include "shared/mixer.h"
 #include "shared/render_lock.h"
 #include "shared/settings.h"
@@ -33,19 +31,20 @@ DocIoResult ResultOfCause(int cause) {
     }
 }
 
-// Stores the song into the file open in file and closes it; the cause of a
-// failure, or none.
-int StoreSongInto(CFile& file) {
+// Stores the song into the replacement and puts it in its path's place; the
+// cause of a failure (the path then as it was), or none.
+int StoreSongInto(FileReplacement& target) {
     try {
-        CArchive ar(&file, CArchive::store);
+        CArchive ar(target.File(), CArchive::store);
         SerializeSong(ar);
-        file.Close();
+        ar.Close();
+        target.Commit();
         return CFileException::none;
     } catch (const CFileException& e) {
-        file.Abort();
+        target.Discard();
         return e.m_cause == CFileException::none ? int(CFileException::generic) : e.m_cause;
     } catch (const std::exception&) {
-        file.Abort();
+        target.Discard();
         return CFileException::generic;
     }
 }
@@ -73,36 +72,11 @@ DocIoResult ReadSongFile(const std::string& path) {
 }
 
 DocIoResult WriteSongFile(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status target = fs::symlink_status(path, ec);
-    const bool replaceable = fs::is_regular_file(target) || target.type() == fs::file_type::not_found;
-
-    const std::string staged = path + ".saving";
-    CFile file;
+    FileReplacement target;
     CFileException error;
-    if (!replaceable || !file.Open(staged, CFile::modeCreate | CFile::modeWrite)) {
-        // A link, a device or a folder where no file can be made: in place.
-        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error)) return ResultOfCause(error.m_cause);
-        return ResultOfCause(StoreSongInto(file));
-    }
-    const int cause = StoreSongInto(file);
-    if (cause != CFileException::none) {
-        std::remove(staged.c_str());
-        return ResultOfCause(cause);
-    }
-    if (fs::is_regular_file(target)) {
-        // The file keeps the permissions it had.
-        const fs::file_status earlier = fs::status(path, ec);
-        if (!ec) fs::permissions(staged, earlier.permissions(), ec);
-    }
-    errno = 0;
-    if (std::rename(staged.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        std::remove(staged.c_str());
-        return ResultOfCause(CFileException::CauseFromErrno(e));
-    }
-    return DocIoResult::Ok;
+    if (!target.Open(path, &error)) return ResultOfCause(error.m_cause);
+    const int cause = StoreSongInto(target);
+    return cause == CFileException::none ? DocIoResult::Ok : ResultOfCause(cause);
 }
 
 void RequestStopForSongChange() {

@@ -25,9 +25,8 @@ SongFileIo& GetSongFileIo();
 // song is then as it was); NotFound, AccessDenied, DiskFull or Failed when the
 // file itself could not be opened or read (also with the song as it was).
 DocIoResult ReadSongFile(const std::string& path);
-// Writes the song to path. The song goes to a new file beside it first, which
-// then takes the name, so a save that fails leaves an earlier file whole; where
-// no file can be made beside it the song is written in place. NotFound,
+// Writes the song to path through a replacement (shared/file_replacement.h):
+// a save that fails or is stopped leaves an earlier file as it was. NotFound,
 // AccessDenied, DiskFull or Failed by the cause of a failure.
 DocIoResult WriteSongFile(const std::string& path);
 

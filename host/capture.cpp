@@ -1,9 +1,7 @@
 #include "host/capture.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <thread>
 
 #include "data/wave_file.h"
@@ -14,6 +12,7 @@
 #include "platform/system/threads.h"
 #include "res/resource_ids.h"
 #include "shared/file_io.h"
+#include "shared/file_replacement.h"
 #include "shared/message_box.h"
 #include "shared/transport.h"
 
@@ -28,10 +27,13 @@ constexpr char kCreateFailed[] = "Error while creating file!";
 constexpr uint32_t kCloseTickClears = 1;  // the countdown value at which the capture stops
 constexpr uint32_t kWriterPollMs = 10;    // the render paths hand over without signalling
 
-// The open capture file. The GUI thread creates it while the writer is idle;
-// from then on only the writer touches it, up to the end of the finish (or the
-// GUI thread deletes it when nothing was ever handed to the writer).
-std::unique_ptr<CFile> g_captureFile;
+// The open capture file, written beside its path and put in the path's place
+// once the capture has ended and its header is written: a capture that cannot
+// be finished, or one the program ends before, leaves a file there before as
+// it was. The GUI thread creates it while the writer is idle; from then on
+// only the writer touches it, up to the end of the finish (or the GUI thread
+// discards it when nothing was ever handed to the writer).
+FileReplacement g_captureFile;
 
 // The second buffer: a full staging buffer copied here for the writer. Its
 // byte count is 0 while it is free; the render path stores it (release) after
@@ -75,8 +77,8 @@ void WriteFailed(int cause) {
 void WriteData(const uint8_t* data, uint32_t bytes) {
     if (g_writeFailed != 0 || bytes == 0) return;
     try {
-        g_captureFile->Write(data, bytes);
-        g_captureFile->Flush();
+        g_captureFile.File()->Write(data, bytes);
+        g_captureFile.File()->Flush();
         g_captureWritten += bytes;
     } catch (const CFileException& e) {
         WriteFailed(e.m_cause);
@@ -84,19 +86,19 @@ void WriteData(const uint8_t* data, uint32_t bytes) {
 }
 
 // Writer thread: the rest of the staging buffer, the header with the bytes that
-// reached the file, the close.
+// reached the file, the file put in its path's place (a capture that a write
+// failure stopped keeps what reached the file before it).
 void FinishFile() {
     WriteData(g_captureBuffer, g_finishBytes);
     try {
         const auto header = StereoWaveHeader(g_captureWritten);
-        g_captureFile->Seek(0, CFile::begin);
-        g_captureFile->Write(header.data(), kWaveHeaderBytes);
-        g_captureFile->Close();
+        g_captureFile.File()->Seek(0, CFile::begin);
+        g_captureFile.File()->Write(header.data(), kWaveHeaderBytes);
+        g_captureFile.Commit();
     } catch (const CFileException& e) {
-        g_captureFile->Abort();
+        g_captureFile.Discard();
         if (g_writeFailed == 0) WriteFailed(e.m_cause);
     }
-    g_captureFile.reset();
 }
 
 uint32_t CaptureWriterThread(void*) {
@@ -138,11 +140,8 @@ bool StartWriter() {
     return g_writerThread != nullptr;
 }
 
-void DeleteCaptureFile() {
-    if (g_captureFile) g_captureFile->Abort();
-    g_captureFile.reset();
-    std::remove(g_captureFileName.c_str());
-}
+// Nothing was captured: no file takes the path's place.
+void DeleteCaptureFile() { g_captureFile.Discard(); }
 
 // A stopped capture (g_captureOn clear) with its file open: a file nothing was
 // captured into is deleted (true); any other is handed to the writer to finish.
@@ -173,13 +172,6 @@ void TellFailure() {
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
-bool FileExists(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
-}
-
 // Creates the capture file with its placeholder header and opens the capture.
 void CreateCapture(const std::string& path) {
     g_captureFileName = path;
@@ -187,26 +179,21 @@ void CreateCapture(const std::string& path) {
         AfxMessageBox(kCreateFailed);
         return;
     }
-    const bool existed = FileExists(path);
     CFileException error;
-    std::unique_ptr<CFile> file = CreateWriteFile(path, &error);
-    if (file) {
+    bool created = g_captureFile.Open(path, &error);
+    if (created) {
         try {
-            file->Write(kPlaceholderHeader, kWaveHeaderBytes);
-            file->Flush();
+            g_captureFile.File()->Write(kPlaceholderHeader, kWaveHeaderBytes);
+            g_captureFile.File()->Flush();
         } catch (const CFileException&) {
-            file->Abort();
-            file.reset();
-            std::remove(path.c_str());  // emptied or made by this capture
+            g_captureFile.Discard();
+            created = false;
         }
-    } else if (!existed && FileExists(path)) {
-        std::remove(path.c_str());
     }
-    if (!file) {
+    if (!created) {
         AfxMessageBox(kCreateFailed);
         return;
     }
-    g_captureFile = std::move(file);
     g_captureWritten = 0;
     g_writeFailed = 0;
     g_captureOverrun = 0;

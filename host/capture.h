@@ -3,6 +3,11 @@
 // capture (the close countdown, then the rest of the staging buffer, the header
 // and the close, or the deletion of a file nothing was captured into).
 //
+// The file is written beside the chosen path and takes its place only once the
+// capture has ended and its header is written (shared/file_replacement.h): a
+// file there before stays as it was until then, and stays so when nothing was
+// captured, when the finish fails, or when the program ends first.
+//
 // The render paths never wait for the disk: a full staging buffer is copied
 // into a second buffer that a writer thread of the host writes to the file; the
 // writer also runs the finishes, after the flushes handed to it before. The

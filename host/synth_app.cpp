@@ -13,6 +13,7 @@
 #include "res/resource_ids.h"
 #include "shared/app_settings.h"
 #include "shared/automation.h"
+#include "shared/file_replacement.h"
 #include "shared/settings.h"
 #include "ui/main_frame.h"
 #include "ui/synth_view.h"
@@ -136,6 +137,9 @@ int CSynthApp::ExitInstance() {
     sys.closeAudioDevice();
     sys.endRenderThreads();
     FinishCaptureAtExit();  // the render paths have stopped: a capture still open gets its header
+    // Whatever else is still being written (an export the quit came in the
+    // middle of) is given up: no temporary is left beside its file.
+    DiscardUnfinishedReplacements();
     sys.closeMidiIn();
     sys.closeMidiOut();
     // Last of the sound: the device is closed and the threads that rendered

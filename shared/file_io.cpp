@@ -1,9 +1,13 @@
 #include "shared/file_io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 int CFileException::CauseFromErrno(int error) {
     switch (error) {
@@ -60,6 +64,12 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     }
     m_path = path;
     return true;
+}
+
+void CFile::Attach(std::FILE* stream, const std::string& path) {
+    Abort();
+    m_file = stream;
+    m_path = path;
 }
 
 bool CFile::IsOpen() const { return m_file != nullptr; }
@@ -126,6 +136,13 @@ void CFile::Flush() {
         std::clearerr(m_file);
         CFileException::ThrowErrno(e, m_path);
     }
+}
+
+void CFile::Sync() {
+    if (m_file == nullptr) CFileException::ThrowErrno(EBADF, m_path);
+    Flush();
+    errno = 0;
+    if (::fsync(::fileno(m_file)) != 0) CFileException::ThrowErrno(errno, m_path);
 }
 
 void CFile::Close() {
@@ -310,18 +327,34 @@ void CArchive::Abort() {
     m_cur = 0;
 }
 
-namespace {
-WriteFileCreator& Creator() {
-    static WriteFileCreator creator;
-    return creator;
-}
-}  // namespace
+// ---------------------------------------------------------------------------
+// The write seam
 
-void SetWriteFileCreator(WriteFileCreator creator) { Creator() = std::move(creator); }
-
-std::unique_ptr<CFile> CreateWriteFile(const std::string& path, CFileException* error) {
-    if (Creator()) return Creator()(path, error);
+std::unique_ptr<CFile> WriteSeam::Open(std::FILE* stream, const std::string& path, CFileException*) {
     auto file = std::make_unique<CFile>();
-    if (!file->Open(path, CFile::modeCreate | CFile::modeWrite, error)) return nullptr;
+    file->Attach(stream, path);
     return file;
 }
+
+int WriteSeam::Rename(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int WriteSeam::SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // A file system that keeps no folder on a disk of its own takes no
+    // flush of one.
+    return result == EINVAL ? 0 : result;
+}
+
+namespace {
+WriteSeam g_systemSeam;
+std::atomic<WriteSeam*> g_seam{&g_systemSeam};
+}  // namespace
+
+void SetWriteSeam(WriteSeam* seam) { g_seam.store(seam != nullptr ? seam : &g_systemSeam); }
+
+WriteSeam& GetWriteSeam() { return *g_seam.load(); }

@@ -8,12 +8,14 @@
 // error generic). A short read is no error: Read returns the bytes it got. The
 // archive's typed reads (operator>>) raise CArchiveException::endOfFile when the
 // file ends inside the value.
+//
+// Portable C++, with POSIX for what the standard library lacks: putting a
+// file's data on the disk (Sync) and the system's side of the write seam.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +71,8 @@ public:
 
     // Opens path; false (with the cause in *error when given) on failure.
     bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    // Takes over a stream open for writing, named path; the file closes it.
+    void Attach(std::FILE* stream, const std::string& path);
     bool IsOpen() const;
 
     // Up to count bytes; fewer only at the end of the file.
@@ -80,6 +84,9 @@ public:
     virtual uint64_t GetPosition() const;
     virtual uint64_t GetLength() const;
     virtual void Flush();
+    // Flushes, then has the system put the file's data on the disk; raises
+    // when either fails.
+    virtual void Sync();
     // Flushes and closes; raises when the data could not be written.
     virtual void Close();
     // Closes without raising; whatever was not written is lost.
@@ -105,6 +112,7 @@ public:
     uint64_t GetPosition() const override { return m_pos; }
     uint64_t GetLength() const override { return m_data.size(); }
     void Flush() override {}
+    void Sync() override {}
     void Close() override {}
     void Abort() override {}
 
@@ -171,11 +179,25 @@ private:
     bool m_closed = false;
 };
 
-// The seam through which the song export and the output capture create the
-// files they write. By default a CFile opened with create and write; a test
-// installs a creator whose file fails a chosen write, seek or close.
-using WriteFileCreator = std::function<std::unique_ptr<CFile>(const std::string& path, CFileException* error)>;
-void SetWriteFileCreator(WriteFileCreator creator);  // empty: the default
-// Creates (or empties) path for writing; null, with the cause in *error, when
-// that fails.
-std::unique_ptr<CFile> CreateWriteFile(const std::string& path, CFileException* error);
+// The seam through which every file the program writes is made, put on the
+// disk and moved into its place (shared/file_replacement.h). By default the
+// system's own calls; a test installs a seam whose files fail a chosen write,
+// seek, flush to the disk or close, or that notes the steps in their order.
+class WriteSeam {
+public:
+    virtual ~WriteSeam() = default;
+    // The file to write over `stream`, just opened for writing at `path`;
+    // the file closes the stream. Null, with the cause in *error, when that
+    // fails (the caller then closes the stream).
+    virtual std::unique_ptr<CFile> Open(std::FILE* stream, const std::string& path, CFileException* error);
+    // Moves the file `from` onto the name `to`: 0, or the errno value of the
+    // failure.
+    virtual int Rename(const std::string& from, const std::string& to);
+    // Puts the names of `folder` on the disk (after a rename in it): 0, or
+    // the errno value of the failure.
+    virtual int SyncFolder(const std::string& folder);
+};
+// The seam in use; null installs the system's own again. The seam is set
+// while no file is being written.
+void SetWriteSeam(WriteSeam* seam);
+WriteSeam& GetWriteSeam();

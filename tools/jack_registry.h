@@ -339,6 +339,8 @@ inline int ClientsOf(const Where& where, const char* name) {
 // within the time.
 inline int SweepLeftovers(const Sweep& sweep, Outcome& outcome) {
     outcome = Outcome::Done;
+    // Written in place by design: the registry is the sound server's shared
+    // memory, which its servers map while they run, no file of a user's.
     const int fd = ::open(sweep.where.registry, (sweep.free ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) {
         outcome = Outcome::NoRegistry;

@@ -4,6 +4,7 @@
 
 #include "shared/editor.h"
 #include "shared/file_io.h"
+#include "shared/file_replacement.h"
 #include "shared/song.h"
 #include "ui/pattern_cells.h"
 #include "ui/pattern_undo.h"
@@ -184,18 +185,18 @@ void SelectWhole(uint32_t firstPart, uint32_t lastPart) {
 }  // namespace
 
 void WritePatternDump(const std::string& path) {
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, nullptr)) return;
+    FileReplacement target;
+    if (!target.Open(path, nullptr)) return;
     try {
         if (const uint8_t* pattern = EditedPatternData()) {
             const uint32_t bytes = std::min<uint32_t>(kDumpBytes, 128 * g_patternLength);
             uint8_t copy[kDumpBytes];
             for (uint32_t i = 0; i < bytes; ++i) copy[i] = RelaxedLoad(pattern[i]);
-            file.Write(copy, bytes);
+            target.File()->Write(copy, bytes);
         }
-        file.Close();
+        target.Commit();
     } catch (const CFileException&) {
-        file.Abort();
+        target.Discard();
     }
 }
 

@@ -27,6 +27,7 @@ inline constexpr const char* kPatternDumpFile = "PATTDATA.$$$";
 bool GridNavigationKey(UINT vk, KeyView& view);
 
 // Writes the pattern dump to path: the first min(6,144, 128 x length) bytes of
-// the edited pattern as they lie, an empty file when there is no pattern; a
-// file that cannot be created is skipped silently.
+// the edited pattern as they lie, an empty file when there is no pattern,
+// through a replacement (shared/file_replacement.h); a file that cannot be
+// written is skipped silently, a file there before then left as it was.
 void WritePatternDump(const std::string& path);

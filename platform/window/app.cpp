@@ -8,11 +8,13 @@
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/mstream.h>
 
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/access/access_toolkit.h"
 #include "platform/window/dialog.h"
@@ -20,6 +22,7 @@
 #include "platform/window/resources.h"
 #include "platform/window/services.h"
 #include "platform/window/wx_bridge.h"
+#include "shared/file_replacement.h"
 
 namespace {
 
@@ -152,9 +155,14 @@ void PumpMessages(int milliseconds) {
 
 // ---------------------------------------------------------------- profile
 
+// The settings, kept by the toolkit's file store and written by us: through a
+// replacement of the file (shared/file_replacement.h), so that a write that
+// fails or is stopped leaves the settings file as it was. The store never
+// writes the file itself; `changed` says a value differs from the file's.
 struct CWinApp::Profile {
     std::unique_ptr<wxFileConfig> config;
     std::string path;
+    bool changed = false;
 };
 
 CWinApp::CWinApp(const char* appName) {
@@ -262,6 +270,7 @@ struct ProfileAccess {
             p->config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, fn.GetFullPath(), wxEmptyString,
                                                        wxCONFIG_USE_LOCAL_FILE);
             p->config->SetExpandEnvVars(false);
+            p->config->DisableAutoSave();
         }
         return p->config.get();
     }
@@ -285,8 +294,7 @@ int CWinApp::GetProfileInt(const std::string& section, const std::string& entry,
 }
 
 bool CWinApp::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
-    wxFileConfig* c = ProfileAccess::Get(*this, profile_);
-    return c->Write(Key(section, entry), wxString::Format("%d", value));
+    return WriteProfileString(section, entry, wxString::Format("%d", value).utf8_string());
 }
 
 std::string CWinApp::GetProfileString(const std::string& section, const std::string& entry,
@@ -299,15 +307,28 @@ std::string CWinApp::GetProfileString(const std::string& section, const std::str
 
 bool CWinApp::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) {
     wxFileConfig* c = ProfileAccess::Get(*this, profile_);
-    if (entry.empty()) return c->DeleteGroup("/" + wxString::FromUTF8(section));
-    return c->Write(Key(section, entry), wxString::FromUTF8(value));
+    if (entry.empty()) {
+        const bool deleted = c->DeleteGroup("/" + wxString::FromUTF8(section));
+        profile_->changed = profile_->changed || deleted;
+        return deleted;
+    }
+    const wxString key = Key(section, entry), text = wxString::FromUTF8(value);
+    wxString stored;
+    if (c->Read(key, &stored) && stored == text) return true;
+    const bool written = c->Write(key, text);
+    profile_->changed = profile_->changed || written;
+    return written;
 }
 
 void CWinApp::FlushProfile() {
-    if (!profile_ || !profile_->config) return;
+    if (!profile_ || !profile_->config || !profile_->changed) return;
     wxFileName fn(wxString::FromUTF8(profile_->path));
     if (!fn.DirExists()) fn.Mkdir(0755, wxPATH_MKDIR_FULL);
-    profile_->config->Flush();
+    wxMemoryOutputStream text;
+    if (!profile_->config->Save(text)) return;
+    std::vector<char> bytes(size_t(text.GetLength()));
+    text.CopyTo(bytes.data(), bytes.size());
+    if (FileReplacement::WriteWhole(profile_->path, bytes.data(), bytes.size(), nullptr)) profile_->changed = false;
 }
 
 // ---------------------------------------------------------------- documents

@@ -273,7 +273,8 @@ TEST_F(SongExportTest, ASongThatNeverEndsStopsAtTheCallersBoundAndLeavesTheFileT
 
 TEST_F(SongExportTest, EveryFileFailureIsReportedByCauseAndLeavesTheTransportStopped) {
     // ShortSong writes the header (write 1), 13 blocks (writes 2 to 14) and the
-    // two size fields (15, 16). Whichever fails, the path is left as it was:
+    // two size fields (15, 16), then the file is put on the disk, closed and
+    // renamed into place. Whichever fails, the path is left as it was:
     // no file where there was none, the file that was there untouched (one the
     // user chose to write over), and no temporary beside it.
     const struct {
@@ -282,6 +283,8 @@ TEST_F(SongExportTest, EveryFileFailureIsReportedByCauseAndLeavesTheTransportSto
         bool failClose;
         int cause;
         const char* message;
+        bool failSync = false;
+        int renameError = 0;
     } cases[] = {
         {"create", CFileException::accessDenied, 0, 0, false, CFileException::none, "Export failed. Access Denied!"},
         {"header", CFileException::none, 1, 0, false, CFileException::diskFull, "Export failed. Disk full!"},
@@ -290,6 +293,10 @@ TEST_F(SongExportTest, EveryFileFailureIsReportedByCauseAndLeavesTheTransportSto
         {"seek to a size field", CFileException::none, 0, 1, false, CFileException::accessDenied,
          "Export failed. Access Denied!"},
         {"close", CFileException::none, 0, 0, true, CFileException::diskFull, "Export failed. Disk full!"},
+        {"flush to the disk", CFileException::none, 0, 0, false, CFileException::diskFull, "Export failed. Disk full!",
+         true},
+        {"rename", CFileException::none, 0, 0, false, CFileException::none, "Export failed. Access Denied!", false,
+         EACCES},
     };
     const std::string path = TempPath("failed.wav");
     const Bytes older(100, 7);
@@ -306,6 +313,8 @@ TEST_F(SongExportTest, EveryFileFailureIsReportedByCauseAndLeavesTheTransportSto
             files.faults.failSeek = c.failSeek;
             files.faults.failClose = c.failClose;
             files.faults.cause = c.cause;
+            files.faults.failSync = c.failSync;
+            files.faults.renameError = c.renameError;
             boxes.clear();
             g_playFlag = 1;
             EXPECT_EQ(ExportSong(path), ExportResult::kFileError);

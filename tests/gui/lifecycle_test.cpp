@@ -9,6 +9,7 @@
 #include "host/preferences_dlg.h"
 #include "platform/audio/test_audio_backend.h"
 #include "res/resource_ids.h"
+#include "shared/file_replacement.h"
 
 namespace {
 
@@ -237,9 +238,26 @@ TEST_F(LifecycleTest, StartUpWarningsAreShownAndTheStartGoesOn) {
     Quit(app);
 }
 
-TEST_F(LifecycleTest, ACaptureStillOpenAtTheEndIsFinished) {
+// A capture still open as the program ends gets its header and takes its
+// path's place; any other file still being written (an export the quit came
+// in the middle of) is given up after it, leaving no temporary and the file
+// there before as it was.
+TEST_F(LifecycleTest, ACaptureStillOpenAtTheEndIsFinishedAndAnyOtherUnfinishedFileGivenUp) {
     TracingApp app(trace);
     ASSERT_TRUE(Start(app));
+    const std::string exported = (dir_ / "export-at-exit.wav").string();
+    std::ofstream(exported, std::ios::binary) << "an older take";
+    FileReplacement unfinished;
+    ASSERT_TRUE(unfinished.Open(exported, nullptr));
+    unfinished.File()->Write("RIFF", 4);
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos)
+                found.push_back(entry.path().filename().string());
+        return found;
+    };
+    ASSERT_EQ(temporaries().size(), 1u);
     const std::string path = (dir_ / "open-at-exit.wav").string();
     filePicks.push_back(path);
     auto* frame = dynamic_cast<CFrameWnd*>(app.m_pMainWnd);
@@ -262,6 +280,9 @@ TEST_F(LifecycleTest, ACaptureStillOpenAtTheEndIsFinished) {
     EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24, 4036);
     EXPECT_EQ(bytes[40] | bytes[41] << 8 | bytes[42] << 16 | bytes[43] << 24, 4000);
     EXPECT_EQ(bytes[44 + 3999], uint8_t(3999));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << "a file being written was left beside its path";
+    std::ifstream older(exported, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(older)), {}), "an older take");
 }
 
 // Each entry of the output device list, chosen in Preferences with a response

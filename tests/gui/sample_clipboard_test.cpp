@@ -86,31 +86,47 @@ TEST_F(SampleClipboardTest, ExportWritesTheSampleImageLoopedOrNot) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(SampleClipboardTest, ExportFailuresByWriteAndCauseLeaveThePartialFile) {
+// Whichever piece fails, the path is left as it was: no file where there was
+// none (nothing of the pieces written before), a file there before untouched.
+TEST_F(SampleClipboardTest, ExportFailuresByWriteAndCauseLeaveThePathAsItWas) {
     AddSample("Loop.wav", 100, 40);
     struct Case {
         int failWrite;
         int cause;
         const char* text;
-        size_t left;  // bytes on disk
     };
     const size_t image = BuildSampleWave(0).size();
-    for (const Case& c : {Case{1, CFileException::generic, "Export failed due to a file error.", 0},
-                          Case{1, CFileException::diskFull, "Disk Full!", 0},
-                          Case{2, CFileException::accessDenied, "Export failed due to file error.", 44},
-                          Case{3, CFileException::generic, "Export failed due to file error.", 244},
-                          Case{4, CFileException::diskFull, "Disk Full!", 312}}) {
-        SCOPED_TRACE(c.failWrite);
-        FaultyFiles faulty;
-        faulty.faults.failWrite = c.failWrite;
-        faulty.faults.cause = c.cause;
-        boxes.clear();
-        const std::string path = (dir_ / "x.wav").string();
-        filePicks = {path};
-        Click(0, IDC_ORG_EXPORT);
-        EXPECT_EQ(BoxTexts(), Names{c.text});
-        EXPECT_EQ(FileBytes(path).size(), c.left);
-        EXPECT_EQ(faulty.faults.writes, c.failWrite);
+    const std::vector<uint8_t> older = {'o', 'l', 'd', 'e', 'r'};
+    for (const Case& c : {Case{1, CFileException::generic, "Export failed due to a file error."},
+                          Case{1, CFileException::diskFull, "Disk Full!"},
+                          Case{2, CFileException::accessDenied, "Export failed due to file error."},
+                          Case{3, CFileException::generic, "Export failed due to file error."},
+                          Case{4, CFileException::diskFull, "Disk Full!"}}) {
+        for (const bool fileBefore : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.failWrite) + (fileBefore ? ", onto a file" : ""));
+            const std::string path = (dir_ / "x.wav").string();
+            std::filesystem::remove(path);
+            if (fileBefore)
+                std::ofstream(path, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(older.data()), std::streamsize(older.size()));
+            FaultyFiles faulty;
+            faulty.faults.failWrite = c.failWrite;
+            faulty.faults.partial = 10;
+            faulty.faults.cause = c.cause;
+            boxes.clear();
+            filePicks = {path};
+            Click(0, IDC_ORG_EXPORT);
+            EXPECT_EQ(BoxTexts(), Names{c.text});
+            if (fileBefore) {
+                EXPECT_EQ(FileBytes(path), older) << "the file there before was not left as it was";
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(path)) << "a file was left where there was none";
+            }
+            EXPECT_EQ(faulty.faults.writes, c.failWrite);
+            for (const auto& entry : std::filesystem::directory_iterator(dir_))
+                EXPECT_EQ(entry.path().filename().string().find("x.wav."), std::string::npos)
+                    << "a temporary was left beside the file: " << entry.path();
+        }
     }
     EXPECT_EQ(image, 312u + 59 + 8);
     // The pieces: header, frames, loop chunk, LIST chunk.

@@ -1,7 +1,10 @@
 // Live output capture on the test audio device: the commands, the sizes in the
 // finished header, the tail after a stop, the abandon and the deletion of an
 // empty file, short captures, write failures and a stalled writer, the size
-// limit, and the finish at shut-down.
+// limit, and the finish at shut-down. The file is written beside the chosen
+// path and takes its place once finished: a file there before stays byte for
+// byte while the capture runs, and after a capture that could not be
+// finished.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,9 +67,26 @@ protected:
         WaitCaptureWriterIdle();
     }
 
-    std::vector<uint8_t> FileBytes() const {
-        std::ifstream in(chosen, std::ios::binary);
+    static std::vector<uint8_t> BytesOf(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<uint8_t> FileBytes() const { return BytesOf(chosen); }
+
+    // The temporaries beside the chosen file (".take.wav.XXXXXX.tmp").
+    std::vector<std::filesystem::path> Temporaries() const {
+        const std::filesystem::path file(chosen);
+        const std::string stem = "." + file.filename().string() + ".";
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+            if (entry.path().filename().string().rfind(stem, 0) == 0) found.push_back(entry.path());
+        return found;
+    }
+    // What the capture has written so far, beside the chosen path.
+    std::vector<uint8_t> WrittenBytes() const {
+        const auto temporaries = Temporaries();
+        EXPECT_EQ(temporaries.size(), 1u) << "the capture's file is not being written beside its path";
+        return temporaries.empty() ? std::vector<uint8_t>{} : BytesOf(temporaries[0]);
     }
 
     // A finished file: a canonical stereo header whose sizes fit its length.
@@ -111,7 +131,8 @@ TEST_F(CaptureTest, TheFileHoldsTheOutputFromTheStartWithSizesCountingTheStaging
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], dir.string() + "|song.wav|wav|Wave Files (*.wav)|*.wav|");
     EXPECT_EQ(g_lastExportFolder, (dir / "out").string());
-    EXPECT_EQ(FileBytes(), std::vector<uint8_t>(kPlaceholder, kPlaceholder + 44));
+    EXPECT_EQ(WrittenBytes(), std::vector<uint8_t>(kPlaceholder, kPlaceholder + 44));
+    EXPECT_FALSE(std::filesystem::exists(chosen)) << "the path was taken before the capture was finished";
     EXPECT_TRUE(CaptureStartEnabled());
     EXPECT_FALSE(CaptureStopEnabled());
     EXPECT_TRUE(CaptureOutputChecked());
@@ -124,7 +145,7 @@ TEST_F(CaptureTest, TheFileHoldsTheOutputFromTheStartWithSizesCountingTheStaging
     WaitCaptureWriterIdle();
     EXPECT_EQ(g_captureFileState, 2u);
     EXPECT_EQ(g_captureFill, 3 * kBlockBytes);
-    EXPECT_EQ(FileBytes().size(), 44u + 11 * kBlockBytes) << "the flush reached the file";
+    EXPECT_EQ(WrittenBytes().size(), 44u + 11 * kBlockBytes) << "the flush reached the file";
 
     StopCaptureCommand();  // F4: finished at the next tick, no tail
     EXPECT_FALSE(CaptureOutputChecked());
@@ -278,7 +299,7 @@ TEST_F(CaptureTest, AStalledWriterStopsTheCaptureWithoutAGapAndTheFinishWaitsFor
     EXPECT_EQ(g_captureOn, 0u);
     EXPECT_EQ(g_captureFill, 12 * kBlockBytes);
     CaptureTimerTick();  // the finish is queued behind the stalled flush
-    EXPECT_EQ(FileBytes().size(), 44u) << "nothing written past the stalled flush";
+    EXPECT_EQ(WrittenBytes().size(), 44u) << "nothing written past the stalled flush";
     files.faults.gateClosed = false;
     WaitCaptureWriterIdle();
     ExpectFinished(23 * kBlockBytes);
@@ -302,6 +323,83 @@ TEST_F(CaptureTest, TheCaptureStopsBeforeTheSizeFieldsWouldOverflow) {
     Tick();
     ExpectFinished(2 * kBlockBytes + 1000);  // the header counts what reached the file
     EXPECT_TRUE(messages.empty());
+}
+
+// The user chose to capture over a file of that name: it stays as it was
+// while the capture runs and when nothing is captured; a finished capture
+// is on the disk before it takes the path's place; a finish that fails at
+// any step leaves the file byte for byte, and no temporary beside it.
+TEST_F(CaptureTest, TheFileThereStaysByteForByteUntilTheCaptureIsFinishedAndWhenTheFinishFails) {
+    const std::vector<uint8_t> older = {'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 't', 'a', 'k', 'e'};
+    const auto writeOlder = [&] {
+        std::ofstream(chosen, std::ios::binary)
+            .write(reinterpret_cast<const char*>(older.data()), std::streamsize(older.size()));
+    };
+
+    // Nothing captured: abandoned, then stopped before it started.
+    writeOlder();
+    OpenCapture();
+    Pull(2);
+    EXPECT_EQ(FileBytes(), older) << "the file was touched while the capture was open";
+    CaptureOutputCommand("song.mcs");
+    EXPECT_EQ(FileBytes(), older) << "abandoning a capture with nothing in it touched the file";
+    OpenCapture();
+    g_captureCloseCountdown = 26;
+    Tick(25);
+    EXPECT_EQ(FileBytes(), older);
+    EXPECT_TRUE(Temporaries().empty());
+
+    // Captured and finished: on the disk, then in the path's place.
+    {
+        FaultyFiles files;
+        OpenCapture();
+        StartCaptureCommand();
+        Pull(12);
+        EXPECT_EQ(FileBytes(), older) << "the file was touched while the capture ran";
+        StopCaptureCommand();
+        Tick();
+        ExpectFinished(12 * kBlockBytes);
+        const std::vector<std::string> steps = {"write " + std::to_string(files.faults.writes), "sync", "close",
+                                                "rename", "sync folder"};
+        EXPECT_EQ(files.faults.steps, steps) << "the steps that put the capture in place, in their order";
+        EXPECT_TRUE(Temporaries().empty());
+    }
+
+    // A finish that fails: the placeholder, one flush and the rest, then
+    // the header (write 4, after the seek), the flush to the disk, the close,
+    // the rename.
+    const struct {
+        const char* what;
+        int failWrite, failSeek;
+        bool failSync, failClose;
+        int renameError;
+    } cases[] = {
+        {"the header's seek", 0, 1, false, false, 0},   {"the header", 4, 0, false, false, 0},
+        {"the flush to the disk", 0, 0, true, false, 0}, {"the close", 0, 0, false, true, 0},
+        {"the rename", 0, 0, false, false, EIO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeOlder();
+        messages.clear();
+        FaultyFiles files;
+        files.faults.failWrite = c.failWrite;
+        files.faults.failSeek = c.failSeek;
+        files.faults.failSync = c.failSync;
+        files.faults.failClose = c.failClose;
+        files.faults.renameError = c.renameError;
+        files.faults.cause = CFileException::generic;
+        OpenCapture();
+        StartCaptureCommand();
+        Pull(12);
+        StopCaptureCommand();
+        Tick();
+        Tick();
+        EXPECT_EQ(FileBytes(), older) << "a capture that could not be finished touched the file there";
+        EXPECT_TRUE(Temporaries().empty()) << "a temporary was left beside the file";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "Capture stopped. Disk error!");
+    }
 }
 
 TEST_F(CaptureTest, ShutDownFinishesACaptureStillOpen) {
@@ -329,8 +427,11 @@ TEST_F(CaptureTest, AFileThatCannotBeCreatedLeavesTheCaptureOffAndOtherFilesAlon
         EXPECT_TRUE(std::filesystem::exists(chosen));
         EXPECT_EQ(dialogs.back(), dir.string() + "|song.wav|wav|Wave Files (*.wav)|*.wav|");
     }
-    {
-        // The placeholder cannot be written: a failed creation, no file left.
+    for (const bool fileBefore : {true, false}) {
+        // The placeholder cannot be written: a failed creation, the file there
+        // before as it was, or none left.
+        SCOPED_TRACE(fileBefore ? "onto a file" : "no file there");
+        if (!fileBefore) std::filesystem::remove(chosen);
         messages.clear();
         FaultyFiles files;
         files.faults.failWrite = 1;
@@ -338,7 +439,12 @@ TEST_F(CaptureTest, AFileThatCannotBeCreatedLeavesTheCaptureOffAndOtherFilesAlon
         EXPECT_EQ(g_captureOn, 0u);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, "Error while creating file!");
-        EXPECT_FALSE(std::filesystem::exists(chosen));
+        if (fileBefore) {
+            EXPECT_EQ(FileBytes(), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(chosen));
+        }
+        EXPECT_TRUE(Temporaries().empty());
         EXPECT_EQ(dialogs.back(), (dir / "out").string() + "|a.wav|wav|Wave Files (*.wav)|*.wav|");
     }
     // A cancelled dialog changes nothing.

@@ -1,14 +1,24 @@
 // The command-line renderer: a song file in, a WAV file out whose length follows
 // the song's tempo and rows; each failure exit status 1, one line naming the
 // file and the reason, and the output as it was (a file there before
-// untouched, none made, no temporary left beside it).
+// untouched, none made, no temporary left beside it); stopped by a signal, it
+// leaves no temporary either and ends by that signal, and one killed outright
+// leaves one that its next render removes; an output of another owner, or
+// with other names, keeps its owner and its names.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "tests/data/file_fixture.h"
@@ -57,6 +67,71 @@ protected:
         ASSERT_TRUE(NewPattern());
         g_songOrder[1] = kOrderEnd;
         g_tempoDisplay = tempo;
+    }
+
+    // An endless song (0, jump to 0, end; the writer stores the list up to
+    // its first mark, so the file is patched) saved as name.mcs.
+    std::string EndlessSong(const std::string& name) {
+        ShortSong(120);
+        g_songOrder[1] = 0;
+        g_songOrder[2] = kOrderEnd;
+        Bytes bytes = SaveSongBytes();
+        EXPECT_EQ(GetU32(&bytes[520]), 3u);
+        bytes[524 + 1] = kOrderJump;
+        bytes[524 + 3 + 1] = 0;
+        return WriteTempFile(name + ".mcs", bytes);
+    }
+
+    // Starts the tool on these arguments with the stop signals at their
+    // default (a shell without job control starts a background job with
+    // SIGINT ignored), its output to /dev/null; its process id.
+    static pid_t StartTool(const std::vector<std::string>& args) {
+        const std::string tool = std::string(MC_TOOLS_DIR) + "/render_song";
+        std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t defaults, none;
+        sigemptyset(&defaults);
+        for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int e = posix_spawn(&pid, tool.c_str(), &files, &attr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attr);
+        EXPECT_EQ(e, 0) << "render_song could not be started";
+        return e == 0 ? pid : -1;
+    }
+
+    // Waits until what() holds, for a minute at most (a loaded machine under
+    // a sanitizer is slow).
+    template <typename What>
+    static bool WaitUntil(What what) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!what()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // The tool's end: its wait status; killed after a minute without one.
+    static int Reap(pid_t pid) {
+        int status = 0;
+        if (!WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+            ADD_FAILURE() << "render_song did not end within a minute of its signal";
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        return status;
     }
 
     std::string wave;
@@ -239,6 +314,97 @@ TEST_F(RenderSongTest, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     const Bytes file = ReadFileBytes(take);
     ASSERT_GT(file.size(), 44u) << "no song written over the older take";
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
+}
+
+// Ctrl+C, a hang-up or a termination request in the middle of a long
+// render: the file being written beside the output goes, the output stays as
+// it was, and the tool ends by the signal. Killed outright it cannot tidy
+// up: the next render of that output removes what it left.
+TEST_F(RenderSongTest, StoppedByASignalItLeavesNoTemporaryAndEndsByTheSignal) {
+    const std::string song = EndlessSong("endless");
+    const Bytes kept(100, 7);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string out = WriteTempFile("stopped.wav", kept);
+        const pid_t tool = StartTool({"--max-blocks", "131000", song, out});
+        ASSERT_GT(tool, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !NamedAfter(out).empty(); })) << "the render did not start writing";
+        ASSERT_EQ(::kill(tool, signal), 0);
+        const int status = Reap(tool);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "the tool did not end by its signal (wait status " << status << ")";
+        EXPECT_EQ(NamedAfter(out), std::set<std::string>{}) << "a temporary was left beside the output";
+        EXPECT_EQ(ReadFileBytes(out), kept) << "the output there before was not left as it was";
+    }
+
+    const std::string out = WriteTempFile("killed.wav", kept);
+    const pid_t tool = StartTool({"--max-blocks", "131000", song, out});
+    ASSERT_GT(tool, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !NamedAfter(out).empty(); })) << "the render did not start writing";
+    ASSERT_EQ(::kill(tool, SIGKILL), 0);
+    Reap(tool);
+    const std::set<std::string> left = NamedAfter(out);
+    ASSERT_EQ(left.size(), 1u) << "a render killed outright left no temporary to remove";
+    for (const std::string& name : left) g_tempFiles.paths.push_back((std::filesystem::path(out).parent_path() / name).string());
+    EXPECT_EQ(ReadFileBytes(out), kept);
+    ShortSong(120);
+    ASSERT_EQ(RunTool(WriteTempFile("short.mcs", SaveSongBytes()) + " " + out), 0) << stderrText;
+    EXPECT_EQ(NamedAfter(out), std::set<std::string>{}) << "the next render did not remove the killed one's temporary";
+    EXPECT_GT(ReadFileBytes(out).size(), 44u);
+}
+
+// As the superuser (as the test machine runs): an output owned by nobody
+// keeps its owner, group and permissions, and one of two names keeps both;
+// run without the power to give a file away, the tool writes over the output
+// in place, so that it keeps its owner even so.
+TEST_F(RenderSongTest, AnOutputOfAnotherOwnerOrOfTwoNamesKeepsItsOwnerAndItsNames) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to give a file to another owner";
+    ShortSong(120);
+    const std::string song = WriteTempFile("song.mcs", SaveSongBytes());
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    const auto statOf = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st;
+    };
+    const auto isWave = [](const std::string& path) {
+        const Bytes b = ReadFileBytes(path);
+        return b.size() > 44 && std::string(b.begin(), b.begin() + 4) == "RIFF";
+    };
+    const struct {
+        const char* what;
+        bool mayGiveAway;
+    } cases[] = {{"as the superuser", true}, {"without the power to give a file away", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string prefix = c.mayGiveAway ? "" : "setpriv --inh-caps -chown --bounding-set -chown ";
+        const std::string owned = WriteTempFile("nobodys.wav", Bytes(100, 7));
+        ASSERT_EQ(::chown(owned.c_str(), nobody, nogroup), 0);
+        ASSERT_EQ(::chmod(owned.c_str(), 0664), 0);
+        const struct stat before = statOf(owned);
+        ASSERT_EQ(std::system((prefix + MC_TOOLS_DIR + "/render_song " + song + " " + owned + " >/dev/null").c_str()), 0);
+        const struct stat after = statOf(owned);
+        EXPECT_TRUE(isWave(owned)) << "the song was not written";
+        EXPECT_EQ(after.st_uid, nobody) << "the output's owner was not kept";
+        EXPECT_EQ(after.st_gid, nogroup) << "the output's group was not kept";
+        EXPECT_EQ(after.st_mode & 07777, 0664u) << "the output's permissions were not kept";
+        if (!c.mayGiveAway) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "not written over in place";
+        }
+
+        const std::string h1 = WriteTempFile("h1.wav", Bytes(100, 7)), h2 = TempPath("h2.wav");
+        std::filesystem::remove(h2);
+        ASSERT_EQ(::link(h1.c_str(), h2.c_str()), 0);
+        const struct stat pair = statOf(h1);
+        ASSERT_EQ(std::system((prefix + MC_TOOLS_DIR + "/render_song " + song + " " + h1 + " >/dev/null").c_str()), 0);
+        EXPECT_TRUE(isWave(h1));
+        EXPECT_EQ(ReadFileBytes(h2), ReadFileBytes(h1)) << "the other name kept the old content";
+        EXPECT_EQ(statOf(h2).st_ino, pair.st_ino) << "the names were split into two files";
+        EXPECT_EQ(statOf(h1).st_nlink, 2u);
+        EXPECT_EQ(NamedAfter(h1), std::set<std::string>{});
+        EXPECT_EQ(NamedAfter(owned), std::set<std::string>{});
+    }
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/midi_controllers.h"
+#include "shared/file_replacement.h"
 
 namespace {
 
@@ -70,12 +70,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_controllers_page OUT.htm\n");
         return 2;
     }
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    // The page takes the path's place once complete: a failure leaves the
+    // page there as it was.
     const std::string page = Page();
-    if (out) out << page;
-    if (out) out.close();
-    if (!out) {
-        std::fprintf(stderr, "make_controllers_page: cannot write %s: %s\n", argv[1], std::strerror(errno));
+    CFileException error;
+    if (!FileReplacement::WriteWhole(argv[1], page.data(), page.size(), &error)) {
+        std::fprintf(stderr, "make_controllers_page: cannot write %s: %s\n", argv[1],
+                     std::strerror(error.m_osError != 0 ? error.m_osError : EIO));
         return 1;
     }
     return 0;

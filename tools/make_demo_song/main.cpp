@@ -23,6 +23,7 @@
 #include "engine/sequencing.h"
 #include "shared/app_settings.h"
 #include "shared/file_io.h"
+#include "shared/file_replacement.h"
 #include "shared/mixer.h"
 #include "shared/settings.h"
 #include "shared/song.h"
@@ -444,14 +445,18 @@ int main(int argc, char** argv) {
     }
     BuildDemoSong();
 
-    CFile file;
+    // The song takes the path's place once complete: a failure leaves the
+    // file there as it was.
+    FileReplacement target;
     CFileException error;
-    if (!file.Open(argv[1], CFile::modeCreate | CFile::modeWrite, &error)) Fail(std::string("cannot create ") + argv[1]);
+    if (!target.Open(argv[1], &error)) Fail(std::string("cannot create ") + argv[1]);
     try {
-        CArchive ar(&file, CArchive::store);
+        CArchive ar(target.File(), CArchive::store);
         StoreSong(ar);
-        file.Close();
+        ar.Close();
+        target.Commit();
     } catch (const CFileException&) {
+        target.Discard();
         Fail(std::string("cannot write ") + argv[1]);
     }
     return 0;

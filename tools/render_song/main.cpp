@@ -15,6 +15,10 @@
 // system's reason). The program's message boxes are not shown. A failure
 // leaves the output as it was: an existing file untouched, no new file (the
 // export writes beside it and puts the file in its place once complete).
+// So does a stop by SIGINT (Ctrl+C), SIGTERM or SIGHUP: the file being
+// written beside the output is removed, then the signal ends the tool as it
+// would have (a signal the tool was started with ignored stays ignored).
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +31,7 @@
 #include "data/sound_bank_ops.h"
 #include "engine/tables.h"
 #include "shared/file_io.h"
+#include "shared/file_replacement.h"
 #include "shared/app_settings.h"
 #include "shared/message_box.h"
 #include "shared/settings.h"
@@ -68,9 +73,35 @@ public:
     int osError = 0;
 };
 
+constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
+
+// A stop signal: the output's temporary goes, then the signal's own end (it
+// waits, blocked, until the handler returns). Async-signal-safe throughout.
+extern "C" void StopRender(int signal) {
+    DiscardUnfinishedReplacements();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
+
+void CatchStops() {
+    for (const int s : kStops) {
+        struct sigaction now {};
+        if (sigaction(s, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+        struct sigaction stop {};
+        stop.sa_handler = StopRender;
+        sigemptyset(&stop.sa_mask);
+        for (const int other : kStops) sigaddset(&stop.sa_mask, other);
+        sigaction(s, &stop, nullptr);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    CatchStops();
     uint32_t maxBlocks = kSongBlocksOfTheSong;  // the longest song without a loop
     int arg = 1;
     if (arg + 1 < argc && std::string(argv[arg]) == "--max-blocks") {

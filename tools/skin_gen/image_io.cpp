@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include <cstdio>
+#include "shared/file_replacement.h"
 
 namespace skin {
 
@@ -185,10 +185,7 @@ std::vector<std::uint8_t> EncodePng(const Image& img) {
 }
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return FileReplacement::WriteWhole(path, bytes.data(), bytes.size(), nullptr);
 }
 
 }  // namespace skin

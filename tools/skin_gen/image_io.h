@@ -19,6 +19,8 @@ std::vector<std::uint8_t> EncodeBmpIndexed(const IndexedImage& img, int bitsPerP
                                                                                       BmpCompression compression = BmpCompression::kNone);
 
 std::vector<std::uint8_t> EncodePng(const Image& img);
+// The file's whole content, put in the path's place once complete
+// (shared/file_replacement.h); false when it could not be written.
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace skin

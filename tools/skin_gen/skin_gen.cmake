@@ -6,7 +6,7 @@ find_package(ZLIB REQUIRED)
 
 set(_sg ${CMAKE_CURRENT_LIST_DIR})
 add_library(mc_skin_draw STATIC ${_sg}/image.cpp ${_sg}/pixel_font.cpp ${_sg}/quantize.cpp ${_sg}/image_io.cpp)
-target_link_libraries(mc_skin_draw PUBLIC ZLIB::ZLIB)
+target_link_libraries(mc_skin_draw PUBLIC ZLIB::ZLIB mc_shared)
 
 file(GLOB _art CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/art_*.cpp)
 add_executable(mc_skin_gen ${_sg}/main.cpp ${_sg}/ttf_text.cpp ${_art})
