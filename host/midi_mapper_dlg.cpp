@@ -46,6 +46,11 @@ bool CMidiMapperDlg::OnInitDialog() {
         m_sounds[n].SetCurSel(g_channelSound[n]);
         m_spins[n].SetRange(0, 32);
         m_spins[n].SetPos(g_channelPolyphony[n]);
+        // A row's voices are read by its label and their column's, apart
+        // from its sound list, which its label names alone.
+        const std::string voices = "Chn " + std::to_string(n + 1) + " Poly";
+        m_spins[n].SetReadName(voices);
+        if (auto* field = dynamic_cast<CControl*>(GetDlgItem(IDC_MAPPER_VOICES_1 + n))) field->SetReadName(voices);
     }
     g_midiMapperReady = 1;
     UpdateVoices();

@@ -14,6 +14,7 @@
 #include "platform/access/access_hooks.h"
 #include "platform/access/access_own_objects.h"
 #include "platform/access/access_places.h"
+#include "platform/access/access_rows.h"
 
 namespace a11y {
 namespace {
@@ -87,48 +88,9 @@ GtkWidget* ReadWidget(wxWindow* control) {
     return widget;
 }
 
-// The index's entries are indented by blanks the framework puts before their
-// text: a client reads each without them, as its name and as its text. (A
-// text cell of the toolkit's takes its text from the list's renderer as the
-// list sets it for the cell's row, and names itself by it; for the cells of
-// a list marked here, the renderer holds the text without its blanks while
-// the cell takes it.)
-constexpr char kTrimmed[] = "mc-help-trimmed-cells";
-const Slot kTakeText = MC_CLASS_SLOT(GtkCellAccessibleClass, update_cache);
-
-bool InTrimmedList(GtkCellAccessible* cell) {
-    GtkWidget* view = gtk_accessible_get_widget(GTK_ACCESSIBLE(cell));
-    return view && g_object_get_data(G_OBJECT(view), kTrimmed);
-}
-
-void TakeTrimmedText(GtkCellAccessible* cell, gboolean tell) {
-    auto toolkits = Before(G_OBJECT_TYPE(cell), kTakeText, TakeTrimmedText);
-    if (!toolkits) return;
-    GtkCellRenderer* renderer = nullptr;
-    gchar* text = nullptr;
-    if (InTrimmedList(cell)) g_object_get(cell, "renderer", &renderer, nullptr);
-    if (renderer && GTK_IS_CELL_RENDERER_TEXT(renderer)) g_object_get(renderer, "text", &text, nullptr);
-    if (!text || !g_ascii_isspace(*text)) {
-        toolkits(cell, tell);
-    } else {
-        const gchar* words = text;
-        while (g_ascii_isspace(*words)) ++words;
-        g_object_set(renderer, "text", words, nullptr);
-        toolkits(cell, tell);
-        g_object_set(renderer, "text", text, nullptr);  // as the list set it, for its drawing
-    }
-    g_free(text);
-    if (renderer) g_object_unref(renderer);
-}
-
-void TrimCells(wxListBox* list) {
-    GtkWidget* view = ReadWidget(list);
-    if (!view || !GTK_IS_TREE_VIEW(view) || !Hook(GTK_TYPE_TEXT_CELL_ACCESSIBLE, kTakeText, TakeTrimmedText)) return;
-    g_object_set_data(G_OBJECT(view), kTrimmed, GINT_TO_POINTER(1));
-}
-
 // The Index and Search pages' fields and lists, with no label beside them,
-// named as their pages' tabs.
+// named as their pages' tabs; a list's scrolled window too, which the index's
+// count of entries beside it ("8 of 8") is said to label.
 void NameFieldsAndLists(wxHtmlHelpWindow* help) {
     wxNotebook* book = NavigationOf::Book(help);
     if (!book) return;
@@ -140,9 +102,12 @@ void NameFieldsAndLists(wxHtmlHelpWindow* help) {
     for (const auto& [control, page] : controls) {
         GtkWidget* widget = ReadWidget(control);
         if (!widget || page < 0 || size_t(page) >= book->GetPageCount()) continue;
-        AtkObject* named = gtk_widget_get_accessible(widget);
-        const gchar* own = atk_object_get_name(named);
-        if (!own || !*own) atk_object_set_name(named, book->GetPageText(size_t(page)).utf8_str().data());
+        auto* outer = static_cast<GtkWidget*>(control->GetHandle());
+        for (GtkWidget* w : {widget, outer}) {
+            AtkObject* named = gtk_widget_get_accessible(w);
+            const gchar* own = atk_object_get_name(named);
+            if (!own || !*own) atk_object_set_name(named, book->GetPageText(size_t(page)).utf8_str().data());
+        }
     }
 }
 
@@ -167,7 +132,9 @@ void ExposeHelpToAssistiveClients(wxHtmlHelpWindow* help) {
     if (!help) return;
     a11y::ExposePage(help->GetHtmlWindow());
     a11y::ExposeTree(help->GetTreeCtrl());
-    a11y::TrimCells(a11y::NavigationOf::IndexList(help));
+    // The index's entries are indented by blanks the framework puts before
+    // their text.
+    ReadRowsWithoutLeadingBlanks(a11y::NavigationOf::IndexList(help));
     a11y::NameFieldsAndLists(help);
     if (wxWindow* top = wxGetTopLevelParent(help); top && top->GetHandle())
         a11y::NameButtons(top->GetHandle(), nullptr);

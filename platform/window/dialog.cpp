@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/access/access_rows.h"
 #include "platform/access/access_toolkit.h"
 #include "platform/window/control_bridge.h"
 #include "platform/window/controls.h"
@@ -85,12 +86,13 @@ namespace {
 constexpr int kListTabStopDlu = 32;
 
 // A list box, with its rows' tabs drawn at the default tab stops when it
-// expands tabs. Space only selects the row under the cursor, as a one-choice
-// list does: the toolkit's list would take it as a double click (row
-// activation). It shows whole rows only, as the dialog manager's list boxes
-// do: given a height, it takes the most whole rows that fit (one at least),
-// as soon as the toolkit has laid its rows out; the layout's height stays
-// wanted, for when the rows' height is known.
+// expands tabs; an assistive client reads its rows without the blanks that
+// set them off on the screen. Space only selects the row under the cursor,
+// as a one-choice list does: the toolkit's list would take it as a double
+// click (row activation). It shows whole rows only, as the dialog manager's
+// list boxes do: given a height, it takes the most whole rows that fit (one
+// at least), as soon as the toolkit has laid its rows out; the layout's
+// height stays wanted, for when the rows' height is known.
 class BridgeListBox : public wxListBox {
 public:
     BridgeListBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style, bool tabs)
@@ -100,6 +102,7 @@ public:
             e.Skip(!((key == WXK_SPACE || key == WXK_NUMPAD_SPACE) && e.GetModifiers() == wxMOD_NONE));
         });
         if (expandsTabs) DrawTabsAtStops(this, DialogUnitsToPixelsX(kListTabStopDlu));
+        ReadRowsWithoutLeadingBlanks(this);
     }
     ~BridgeListBox() override {
         if (expandsTabs) StopDrawingTabs(this);

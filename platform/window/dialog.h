@@ -54,6 +54,10 @@ public:
     ~CControl() override;
     int GetDlgCtrlID() const { return id_; }
     void BindControl(CDialog* dlg, int id);
+    // The name an assistive client reads for the control, in place of the
+    // text of the label before it: where that label would not tell it apart
+    // from another control of the dialog (it stays labelled by the label).
+    void SetReadName(const std::string& name);
 
 protected:
     CDialog* dialog_ = nullptr;
@@ -137,10 +141,6 @@ public:
     // is when none does.
     int FindString(int startAfter, const std::string& prefix) const;
     int SelectString(int startAfter, const std::string& prefix);
-    // The name an assistive client reads for the list, in place of the text
-    // of the label before it: where that label would not tell it apart from
-    // another list of the dialog.
-    void SetReadName(const std::string& name);
 };
 
 class CDialog : public CWnd {

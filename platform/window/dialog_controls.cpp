@@ -196,7 +196,7 @@ int CComboBox::SelectString(int startAfter, const std::string& prefix) {
     return i;
 }
 
-void CComboBox::SetReadName(const std::string& name) {
+void CControl::SetReadName(const std::string& name) {
     if (wxWindow* w = ToolkitOf(this)) NameAs(static_cast<GtkWidget*>(w->GetHandle()), name.c_str());
 }
 

@@ -1,6 +1,7 @@
 # What the test's assistive clients share: the program found on the
 # accessibility bus, waits that try a read again until the time is up, walks
-# of an object's children, and xdotool for the keys a client cannot press.
+# of an object's children, the labels that label an object without a name,
+# and xdotool for the keys a client cannot press.
 import subprocess
 import sys
 import time
@@ -47,6 +48,24 @@ def find(acc, test):
         if found is not None:
             return found
     return None
+
+
+def labels_for_unnamed(acc):
+    """Each label under `acc` said to label an object that has no name, as
+    "label text>role of the object" (a screen reader would read the object
+    by nothing)."""
+    out = []
+    if acc.getRole() == pyatspi.ROLE_LABEL:
+        for relation in acc.getRelationSet():
+            if relation.getRelationType() != pyatspi.RELATION_LABEL_FOR:
+                continue
+            for i in range(relation.getNTargets()):
+                target = relation.getTarget(i)
+                if target is not None and not target.name:
+                    out.append(f"{acc.name}>{target.getRoleName()}")
+    for c in children(acc):
+        out += labels_for_unnamed(c)
+    return out
 
 
 def program():

@@ -7,7 +7,8 @@
 # selecting it in the tree, and reads what shows.
 # Last it reads the Index page's entries (as their names and as their text),
 # its field's and its list's names and, after a search on the Search page,
-# its field's and its list's names and its results. Prints one line a read;
+# its field's and its list's names and its results; on each page, the labels
+# said to label an object without a name. Prints one line a read;
 # on a step that fails it says which on stderr and exits 1.
 #
 # Run by tests/app/help_accessibility_test.cpp with Debian's own python3 (the
@@ -19,7 +20,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from accessible_bus import WAIT_S, children, fail, find, program, wait_for
+from accessible_bus import WAIT_S, children, fail, find, labels_for_unnamed, program, wait_for
 
 BUTTONS = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
 
@@ -291,6 +292,7 @@ field = wait_for("the index's field", lambda: find(index, lambda a: a.getRole() 
 print("Index field:", field.name, flush=True)
 print("Index text:", "|".join(wait_for("the index's entries' text", lambda: rows(index, text_of))), flush=True)
 print("Index list:", list_name(index), flush=True)
+print("Labels for unnamed on the index page:", "|".join(labels_for_unnamed(win)), flush=True)
 search = show_tab("Search")
 field = wait_for("the search field", lambda: find(search, lambda a: a.getRole() == pyatspi.ROLE_TEXT))
 print("Search field:", field.name, flush=True)
@@ -301,3 +303,4 @@ button = wait_for("the Search button", lambda: find(search, lambda a: a.name == 
 act("searching", button, "click")
 print("Search:", "|".join(wait_for("the search's results", lambda: rows(search))), flush=True)
 print("Misplaced on the search page:", "|".join(misplaced(win)), flush=True)
+print("Labels for unnamed on the search page:", "|".join(labels_for_unnamed(win)), flush=True)

@@ -10,7 +10,9 @@
 # drop-down list, check box and radio button of the window as a screen reader
 # reads them: each one's name, value (a slider's with its range) and text,
 # and what labels a check box or radio button ("Controls: up-down "Split #1"
-# = 1 "1"|check box "Auto"|...").
+# = 1 "1"|check box "Auto"|..."); the rows of each list, by their names
+# ("Rows NAME: a|b|..."); and each label of the window that labels an object
+# without a name ("Labels for unnamed: 8 of 8>scroll pane|...").
 #
 #   accessible_up_downs.py press TITLE BUTTON
 #
@@ -37,7 +39,7 @@ import time
 
 import pyatspi
 
-from accessible_bus import WAIT_S, children, fail, find, program, wait_for
+from accessible_bus import WAIT_S, children, fail, find, labels_for_unnamed, program, wait_for
 
 
 def up_downs(acc, out):
@@ -122,6 +124,20 @@ def controls(title):
 
     wait_for(f"the controls of '{title}'", read)
     print("Controls:", "|".join(found), flush=True)
+    lists = []
+
+    def walk_lists(acc):
+        if acc.getRole() == pyatspi.ROLE_TABLE:
+            lists.append(acc)
+            return
+        for c in children(acc):
+            walk_lists(c)
+
+    walk_lists(dialog)
+    for table in lists:
+        rows = [c.name for c in children(table) if c.getRole() == pyatspi.ROLE_TABLE_CELL]
+        print(f"Rows {table.name}:", "|".join(rows), flush=True)
+    print("Labels for unnamed:", "|".join(labels_for_unnamed(dialog)), flush=True)
 
 
 def window(title):

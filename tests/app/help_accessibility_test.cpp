@@ -6,7 +6,8 @@
 // follows the link through its action and shows an entry's page through the
 // entry's; reads the Index page (its entries' names and text without the
 // blanks that indent them) and a search's results, each page's field and
-// list named; and finds every
+// list named, no label of either said to label an object without a name
+// (the index's count of entries beside its list); and finds every
 // object it asks inside the window, told from the screen's corner and from
 // the window's. The program answers every read and the toolkit complains of
 // nothing meanwhile.
@@ -116,6 +117,10 @@ TEST_F(ProgramTest, AnAccessibilityClientReadsTheHelpPageFollowsItsLinkAndReadsT
             {"Search field: ", "Search", "the name of the Search page's field"},
             {"Search list: ", "Search", "the name of the Search page's list of results"},
             {"Misplaced on the search page: ", "", "objects of the help window placed outside it, on the Search page"},
+            {"Labels for unnamed on the index page: ", "",
+             "labels of the help window said to label an object without a name, on the Index page"},
+            {"Labels for unnamed on the search page: ", "",
+             "labels of the help window said to label an object without a name, on the Search page"},
         };
         for (const Expected& e : table) EXPECT_EQ(LineOf(output, e.label), e.read) << e.fault << "\n" << output;
 

@@ -18,6 +18,7 @@
 #include "shared/samples.h"
 #include "tests/app/accessibility_bus.h"
 #include "tests/data/file_fixture.h"
+#include "ui/select_command_dlg.h"
 
 using namespace accessibility_clients;
 
@@ -205,7 +206,10 @@ TEST_F(ListAccessibilityTest, BothListsOfTheSplitEditorReadWithTheirHeadersAndRo
 // shows, as its value and as its text (the split editor's "Split #1" at
 // position 0, its transpose 0 in the slider's middle, from -36 to 36); each
 // check box and radio button is named by its own text, and no label beside
-// it labels it; the effects' three type lists are told apart by their unit.
+// it labels it; the effects' three type lists are told apart by their unit,
+// and the mapper's voices by their row and column; Select command's rows
+// read without the blank each starts with on the screen; and no label of a
+// dialog is said to label an object without a name.
 TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelAtTheNumberItShows) {
     const fs::path song = SongWithSamples("sampled.mcs", 2);
     // The effects: each unit's type list, told apart by its unit, and three
@@ -217,12 +221,23 @@ TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelA
         for (int s = 0; s < 3; ++s) effects += R"(slider "not used" = 0 in 0..1|)";
     }
     effects += R"(radio button "Paralell"|radio button "Serial"|slider "Amount:" = 0 in 0..40)";
-    // The mapper's channels: the voices of each, channel 1's 8 by default.
+    // The mapper's channels: the voices of each, channel 1's 8 by default,
+    // named by the row and the column ("Poly"), apart from the row's sound
+    // list.
     std::string mapper;
     for (int n = 1; n <= 16; ++n) {
-        const std::string name = "\"Chn " + std::to_string(n) + "\"", voices = n == 1 ? "8" : "0";
-        mapper += (n > 1 ? "|" : "") + ("drop-down " + name + "|field " + name + " \"" + voices + "\"|up-down " +
-                                       name + " = " + voices + " \"" + voices + "\"");
+        const std::string row = "Chn " + std::to_string(n), list = "\"" + row + "\"", poly = "\"" + row + " Poly\"";
+        const std::string voices = n == 1 ? "8" : "0";
+        mapper += (n > 1 ? "|" : "") + ("drop-down " + list + "|field " + poly + " \"" + voices + "\"|up-down " +
+                                       poly + " = " + voices + " \"" + voices + "\"");
+    }
+    // Select command's rows, without the blank each starts with on the
+    // screen (a tab shows as a blank).
+    std::string commands;
+    for (const char* row : kCommandListTexts) {
+        std::string read(row);
+        for (char& c : read) c = c == '\t' ? ' ' : c;
+        commands += (commands.empty() ? "" : "|") + read.substr(read.find_first_not_of(' '));
     }
     // The MIDI controllers: each knob's controller number, by the knob's
     // name, and the usage's two choices.
@@ -238,6 +253,7 @@ TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelA
         const char* again = "";  // the last key, pressed again until the dialog shows
         UINT from = 0;           // the dialog the keys open, whose button opens this one
         const char* button = "";
+        std::string rows = "";   // "Rows NAME: " and the rows of the list NAME, where given
     } cases[] = {
         {"alt+l", IDD_SPLIT_EDITOR,
          R"(up-down "Split #1" = 1 "1"|list "Keyboard layout"|list "Samples stored in memory"|)"
@@ -255,7 +271,8 @@ TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelA
         {"alt+m", IDD_MIDI_MAPPER, mapper},
         {"alt+m", IDD_MIDI_CONTROLLERS, controllers, "", IDD_MIDI_MAPPER, "Controllers"},
         // Return on the pattern's command column.
-        {"shift+Home Return", IDD_SELECT_COMMAND, R"(list "Available commands")", "Return"},
+        {"shift+Home Return", IDD_SELECT_COMMAND, R"(list "Available commands")", "Return", 0, "",
+         "Rows Available commands: " + commands},
     };
     WithBridgeOnAPrivateBus(root_ / "bus", [&] {
         const std::string main = StartWith(song);
@@ -286,6 +303,12 @@ TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelA
                 << "the up-downs, sliders, fields, lists, drop-down lists, check boxes and radio buttons of " << title
                 << " as a screen reader reads them (name, value, text; \"labelled by\": a label beside a check box"
                    " or radio button labels it)";
+            if (!c.rows.empty()) {
+                const std::string label = c.rows.substr(0, c.rows.find(": ") + 2);
+                EXPECT_EQ(label + LineOf(output, label), c.rows) << "the rows of the list as a screen reader reads them";
+            }
+            EXPECT_EQ(LineOf(output, "Labels for unnamed: "), "")
+                << "labels of " << title << " said to label an object without a name";
             Press(dialog, "Escape");
             EXPECT_TRUE(WaitFor([&] { return FindWindow("^" + title + "$").empty(); }, kWithin)) << title;
             if (!opener.empty()) {
