@@ -274,6 +274,15 @@ struct ProfileAccess {
         }
         return p->config.get();
     }
+    // Writes a value that differs from the stored one, and notes the change.
+    static bool Write(CWinApp& app, std::unique_ptr<CWinApp::Profile>& p, const wxString& key, const wxString& text) {
+        wxFileConfig* c = Get(app, p);
+        wxString stored;
+        if (c->Read(key, &stored) && stored == text) return true;
+        const bool written = c->Write(key, text);
+        p->changed = p->changed || written;
+        return written;
+    }
 };
 
 namespace {
@@ -294,7 +303,7 @@ int CWinApp::GetProfileInt(const std::string& section, const std::string& entry,
 }
 
 bool CWinApp::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
-    return WriteProfileString(section, entry, wxString::Format("%d", value).utf8_string());
+    return ProfileAccess::Write(*this, profile_, Key(section, entry), wxString::Format("%d", value));
 }
 
 std::string CWinApp::GetProfileString(const std::string& section, const std::string& entry,
@@ -312,12 +321,7 @@ bool CWinApp::WriteProfileString(const std::string& section, const std::string& 
         profile_->changed = profile_->changed || deleted;
         return deleted;
     }
-    const wxString key = Key(section, entry), text = wxString::FromUTF8(value);
-    wxString stored;
-    if (c->Read(key, &stored) && stored == text) return true;
-    const bool written = c->Write(key, text);
-    profile_->changed = profile_->changed || written;
-    return written;
+    return ProfileAccess::Write(*this, profile_, Key(section, entry), wxString::FromUTF8(value));
 }
 
 void CWinApp::FlushProfile() {

@@ -1,11 +1,12 @@
 // A file written beside its path and put in the path's place once complete:
 // committed, the path holds the new bytes (a link named as the path stays a
-// link, and the file it names gets them; an existing file's permissions are
-// kept, and as the superuser its owner and its other names); given up
-// (discarded, never committed, or discarded with every unfinished one as the
-// process ends), the path is as it was. No temporary is left beside it, and
-// one that a killed writer left goes at the next write of its file, while a
-// writer still at work keeps its own.
+// link, and the file it names gets them, made where a link to nothing
+// points; an existing file's permissions are kept, and as the superuser its
+// owner and its other names); given up (discarded, never committed, or
+// discarded with every unfinished one as the process ends), the path is as
+// it was. No temporary is left beside it, and one that a killed writer left
+// goes at the next write of its file, while a writer still at work keeps its
+// own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +37,7 @@ TEST(FileReplacementTest, ACommittedFileTakesThePathsPlaceAndOneGivenUpLeavesItA
         {"no file there", false, false},
         {"a file there", true, false},
         {"a link to a file there", true, true},
+        {"a link to nothing", false, true},
     };
     const std::string file = TempPath("replaced.wav"), link = TempPath("link.wav");
     for (const auto& c : cases) {
