@@ -42,6 +42,10 @@ weight() { case "$1" in song) echo 3 ;; engine) echo 2 ;; instrument) echo 2 ;; 
 launcher=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  # Precompiled headers are cached too: a source compiled with one is hashed
+  # with the header's compiled form, whose macros and times ccache cannot see
+  # into, and that form is written during the build (so its times are new).
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
             "-DCMAKE_CXX_FLAGS=-fdebug-prefix-map=$PWD=." "-DCMAKE_C_FLAGS=-fdebug-prefix-map=$PWD=.")
 fi

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
+  # The linker of every tree: faster than the system's own (CMakeLists.txt).
+  mold
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev jackd2 librtmidi-dev

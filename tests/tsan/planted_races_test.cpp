@@ -86,7 +86,7 @@ class TreeOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* options = std::getenv("TSAN_OPTIONS");
-        ASSERT_TRUE(options != nullptr && Contains(options, "suppressions=" MC_SOURCE_DIR "/tests/tsan.supp"))
+        ASSERT_TRUE(options != nullptr && Contains(options, std::string("suppressions=") + MC_SOURCE_DIR + "/tests/tsan.supp"))
             << "TSAN_OPTIONS does not name this tree's suppressions (" << (options ? options : "unset")
             << "): run the test through ctest, which gives every test of the tree the options in CMakeLists.txt";
     }
