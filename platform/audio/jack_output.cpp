@@ -73,7 +73,9 @@ public:
     }
     // The client goes first: its process thread no longer runs when it is
     // closed (stopped first while its server runs; gone with the server).
-    ~JackOutput() { client_->Close(); }
+    ~JackOutput() {
+        if (client_) client_->Close();
+    }
 
     bool ServerGone() const { return client_->ServerGone(); }
     jack_client_t* Client() const { return client_->Handle(); }
