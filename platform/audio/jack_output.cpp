@@ -181,8 +181,9 @@ private:
     std::atomic<AudioSource*> source_{nullptr};
     std::atomic<bool> pulling_{false};
     std::atomic<uint64_t> xruns_{0};
-    bool raised_ = false;                    // the callback's own
-    int16_t pulled_[2 * kChunkFrames] = {};  // the callback's own
+    bool raised_ = false;  // the callback's own
+    // The callback's own; a source writes a frame as one 32-bit word.
+    alignas(16) int16_t pulled_[2 * kChunkFrames] = {};
 };
 
 std::mutex g_keptMutex;
