@@ -131,9 +131,9 @@ TEST_P(ServerGoneTest, ANewServerPlaysTheDeviceChosenAgainFromTheSamePortsAndThe
     EXPECT_TRUE(FindWindow("^MorvelCanopy I$").empty()) << "a message box showed";
 
     // The test signal (the box after the driver list and the response-time
-    // slider) reaches the recorder: two seconds of what the output plays from
-    // the switch on end with it (what the device held before the switch,
-    // the song's last notes among it, plays first).
+    // slider) reaches the recorder: within two seconds of what the output
+    // plays from the switch on (what the device held before the switch, the
+    // song's last notes among it, plays first).
     ASSERT_TRUE(recorder->ConnectFrom(ports[0], ports[1]));
     Press(dialog, "Tab Tab space");
     recorder->Record();

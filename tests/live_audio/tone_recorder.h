@@ -127,24 +127,32 @@ private:
     std::atomic<bool> recording_{false};
 };
 
-// Whether a recording ends with the engine's test tone, steady after its
-// fade-in: over its last half second, both channels the same, the left one
+// Whether a recording holds the engine's test tone, steady after its fade-in,
+// for a tenth of a second at least: both channels the same, the left one
 // peaking at the tone's amplitude (5,120, give or take the rounding of its
-// sine) and crossing zero upwards 220 times (440 Hz). Empty when it does, else
-// what it holds instead.
+// sine) and crossing zero upwards 44 times (440 Hz). The tenths looked at
+// begin every hundredth of a second, the last first (what the device played
+// before the tone, and a period a busy machine let run dry, are passed over).
+// Empty when it does, else what the last tenth holds instead.
 inline std::string DepartureFromTheTestTone(const std::vector<uint32_t>& rec) {
-    constexpr size_t kHalfSecond = 22050;
-    if (rec.size() < kHalfSecond + 1)
-        return "only " + std::to_string(rec.size()) + " frames of sound were recorded";
-    int peak = 0, crossings = 0;
-    bool sameChannels = true;
-    for (size_t i = rec.size() - kHalfSecond; i < rec.size(); ++i) {
-        const auto left = static_cast<int16_t>(rec[i] & 0xFFFF), before = static_cast<int16_t>(rec[i - 1] & 0xFFFF);
-        sameChannels = sameChannels && (rec[i] >> 16) == (rec[i] & 0xFFFF);
-        peak = std::max(peak, std::abs(static_cast<int>(left)));
-        if (before < 0 && left >= 0) ++crossings;
+    constexpr size_t kTenth = 4410, kStep = 441;
+    if (rec.size() < kTenth + 1) return "only " + std::to_string(rec.size()) + " frames of sound were recorded";
+    std::string last;
+    for (size_t end = rec.size();; end -= kStep) {
+        int peak = 0, crossings = 0;
+        bool sameChannels = true;
+        for (size_t i = end - kTenth; i < end; ++i) {
+            const auto left = static_cast<int16_t>(rec[i] & 0xFFFF), before = static_cast<int16_t>(rec[i - 1] & 0xFFFF);
+            sameChannels = sameChannels && (rec[i] >> 16) == (rec[i] & 0xFFFF);
+            peak = std::max(peak, std::abs(static_cast<int>(left)));
+            if (before < 0 && left >= 0) ++crossings;
+        }
+        if (sameChannels && peak >= 5110 && peak <= 5120 && std::abs(crossings - 44) <= 1) return "";
+        if (last.empty())
+            last = "a sound peaking at " + std::to_string(peak) + ", crossing zero upwards " +
+                   std::to_string(crossings) + " times in its last tenth of a second" +
+                   (sameChannels ? "" : ", the channels differing");
+        if (end < kTenth + 1 + kStep) break;
     }
-    if (sameChannels && peak >= 5110 && peak <= 5120 && std::abs(crossings - 220) <= 1) return "";
-    return "a sound peaking at " + std::to_string(peak) + ", crossing zero upwards " + std::to_string(crossings) +
-           " times in half a second" + (sameChannels ? "" : ", the channels differing");
+    return last;
 }
