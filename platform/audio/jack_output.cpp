@@ -23,7 +23,8 @@ constexpr jack_nframes_t kRate = 44100;
 constexpr jack_nframes_t kChunkFrames = 8192;
 // The ports' names: the left and the right channel.
 constexpr const char* kPortNames[2] = {"out_0", "out_1"};
-// The type pattern the audio library's JACK host API looked for.
+// The pattern of the port types that carry audio, as the audio library's
+// JACK host API looked for them.
 constexpr const char* kAudioType = "audio";
 
 // The audio ports of JACK client `client` that are inputs or outputs
@@ -31,7 +32,7 @@ constexpr const char* kAudioType = "audio";
 // the output's channels), as `lister` sees them.
 std::vector<std::string> ClientPorts(jack_client_t* lister, const std::string& client, unsigned long flags) {
     std::vector<std::string> names;
-    const char** ports = jack_get_ports(lister, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+    const char** ports = jack_get_ports(lister, nullptr, kAudioType, flags);
     const std::string prefix = client + ":";
     for (size_t i = 0; ports != nullptr && ports[i] != nullptr; ++i)
         if (std::strncmp(ports[i], prefix.c_str(), prefix.size()) == 0) names.emplace_back(ports[i]);
@@ -45,8 +46,7 @@ class JackOutput {
 public:
     static std::unique_ptr<JackOutput> Open(const std::string& clientName, AudioOpenError& error) {
         std::unique_ptr<JackOutput> out(new JackOutput);
-        jack_status_t status{};
-        out->client_ = JackClient::Open(clientName.c_str(), &status);
+        out->client_ = JackClient::Open(clientName.c_str());
         if (!out->client_) {
             error = AudioOpenError::NoDriver;  // no server answers
             return nullptr;
