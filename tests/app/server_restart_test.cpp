@@ -44,9 +44,15 @@ protected:
     // recorder), made as a program there would be.
     template <class Client>
     static std::unique_ptr<Client> On(const std::string& server, const char* name) {
+        const char* before = std::getenv("JACK_DEFAULT_SERVER");
+        const std::string saved = before != nullptr ? before : "";
         ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
         auto client = std::make_unique<Client>(name);
-        ::unsetenv("JACK_DEFAULT_SERVER");
+        if (before != nullptr) {
+            ::setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+        } else {
+            ::unsetenv("JACK_DEFAULT_SERVER");
+        }
         return client;
     }
 

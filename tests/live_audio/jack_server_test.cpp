@@ -314,9 +314,17 @@ TEST_F(JackServerTest, AServerStoppedUnderItsClientsEndsAndLeavesNothing) {
         ASSERT_FALSE(server.Name().empty()) << "no server: " << server.Failure();
         const std::string name = server.Name();
         const pid_t pid = server.Pid();
+        // A client on it (the server the environment names is put back
+        // for the tests after this one).
+        const char* before = std::getenv("JACK_DEFAULT_SERVER");
+        const std::string saved = before != nullptr ? before : "";
         ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         jack_client_t* client = jack_client_open("mc_stopped", JackNoStartServer, nullptr);
-        ::unsetenv("JACK_DEFAULT_SERVER");
+        if (before != nullptr) {
+            ::setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+        } else {
+            ::unsetenv("JACK_DEFAULT_SERVER");
+        }
         ASSERT_NE(client, nullptr);
         std::atomic<bool> told{false};
         jack_on_info_shutdown(

@@ -53,6 +53,11 @@ void Quiet(const char*) {}
 class ServerLossTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
+        // The server the environment names, put back for the tests after
+        // this one.
+        const char* before = std::getenv("JACK_DEFAULT_SERVER");
+        if (before != nullptr) serverBefore_ = before;
+        hadServerBefore_ = before != nullptr;
         // The JACK library reports the end of the test's own clients' server
         // on the test's error output.
         jack_set_error_function(Quiet);
@@ -66,6 +71,7 @@ protected:
             if (std::getenv("MC_REQUIRE_JACK") != nullptr) FAIL() << "jackd not found";
             GTEST_SKIP() << "no jackd to start a server with";
         }
+        // The program finds the server by this name.
         ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         SetMessageBoxHandler([this](const std::string& text, unsigned, unsigned) {
             boxes_.push_back(text);
@@ -84,9 +90,16 @@ protected:
         g_testSignal = 0;
         CloseAudioDevice();
         CloseMidiOut();
-        // The kept output leaves the server before the server stops.
+        // The kept output leaves the server before the server stops, and a
+        // later suite of this process lists the devices afresh.
         ClosePortAudio();
+        InstallAudioBackend(nullptr);
         SetMessageBoxHandler(nullptr);
+        if (hadServerBefore_) {
+            ::setenv("JACK_DEFAULT_SERVER", serverBefore_.c_str(), 1);
+        } else {
+            ::unsetenv("JACK_DEFAULT_SERVER");
+        }
     }
 
     static int Entry(const std::string& name, int directSound) {
@@ -129,6 +142,8 @@ protected:
 
     std::string name_;
     std::unique_ptr<JackServer> server_;
+    std::string serverBefore_;
+    bool hadServerBefore_ = false;
     std::vector<std::string> boxes_;
 };
 
