@@ -190,10 +190,7 @@ public:
         }
         out_.reset();
     }
-    ~RtMidiBackend() override {
-        CloseIn();
-        CloseOut();
-    }
+    ~RtMidiBackend() override { CloseOut(); }
 
     bool Send(const uint8_t* bytes, size_t count) override {
         if (count == 0) return false;
