@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/stages.h"
+#include "host/midi_ports.h"
 #include "host/render_paths.h"
 #include "platform/audio/audio_backend.h"
 #include "shared/message_box.h"
@@ -409,6 +410,8 @@ void EnumerateAudioDevices() {
 
 bool OpenAudioDevice() {
     if (g_deviceOpen != 0) return false;
+    // A MIDI output whose server went away comes back with the audio output.
+    ReopenLostMidiOutput();
     g_deviceMode = 0;
     if (g_deviceCount == 0) return false;
     g_masterMute = 0;

@@ -2,8 +2,11 @@
 //
 // One list holds the wave mapper, the suitable waveOut-style devices and the
 // DirectSound-style devices. OpenAudioDevice opens entry g_waveOutDevice with
-// 44,100 Hz 16-bit stereo, sets up its render path and starts it;
-// CloseAudioDevice stops and releases it. Both run on the GUI thread.
+// 44,100 Hz 16-bit stereo, sets up its render path and starts it (and first
+// opens a MIDI output lost to its server again, midi_ports.h);
+// CloseAudioDevice stops and releases it. Both run on the GUI thread. Neither
+// waits for a sound server that has gone away: its device plays nothing more,
+// and closes at once.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,9 @@ namespace {
 constexpr const char* kOwnOutputPort = "Morvel Canopy MIDI OUT";  // listed among the inputs
 constexpr const char* kOwnInputPort = "Morvel Canopy MIDI IN";    // listed among the outputs
 
+// The output was lost to its server and has not opened again yet (GUI thread).
+bool g_midiOutAwaitsServer = false;
+
 const char* ListingError(uint32_t code) {
     switch (code) {
     case kMidiListBadId: return "Specified device identifier is out of range.";
@@ -189,7 +192,16 @@ void CloseMidiIn() {
     g_midiInOpen = 0;
 }
 
-void CloseMidiOut() { MidiOutClose(); }
+void CloseMidiOut() {
+    g_midiOutAwaitsServer = false;
+    MidiOutClose();
+}
+
+void ReopenLostMidiOutput() {
+    if (!g_midiOutAwaitsServer && !MidiOutLost()) return;
+    CloseMidiOut();  // waits for nothing: the port takes no message any more
+    g_midiOutAwaitsServer = !OpenMidiOut();
+}
 
 void MidiInCallback(uint32_t message, uint32_t stamp) {
     // Time within the playing buffer; earlier messages at its start, later

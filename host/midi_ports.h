@@ -31,6 +31,11 @@ bool OpenMidiIn();
 bool OpenMidiOut();
 void CloseMidiIn();
 void CloseMidiOut();
+// The MIDI output after its server has gone away (a JACK port's): closed, and
+// opened again on its port, which a server that has come back may hold once
+// more; where the port is not there yet, it is tried again at the next call
+// (until another output is chosen). Called when the audio output is opened.
+void ReopenLostMidiOutput();
 
 // The input callback: one message (status in bits 0-7) and its stamp in ms
 // since the input started; runs on the MIDI layer's delivery thread.

@@ -16,7 +16,8 @@
 // once (a second signal would kill it as well) and waits up to a minute (a
 // server starved of the processor has taken twenty seconds); SIGKILL if it is
 // still there then, and at once for a server that did not come up (the test
-// program starts another). Whatever a server that did not end cleanly left,
+// program starts another). A test may also have the server stopped under its
+// clients, as a user stops it (StopWith): SIGTERM or SIGKILL at once. Whatever a server that did not end cleanly left,
 // its place in the registry, its segments and its files in /dev/shm, the guard
 // frees and removes (tools/jack_registry.h) while the server's process is
 // still unreaped, so that its id cannot have gone to another process. The
@@ -143,11 +144,21 @@ public:
     // whatever it left.
     void Stop() { Stop('\0'); }
 
+    // Stops the server under its clients, as a user or the desktop stops a
+    // server that programs play on: SIGTERM (it shuts down, telling its
+    // clients) or SIGKILL (it dies, its clients find their connection
+    // closed), sent at once whatever clients it has. Returns once it has
+    // ended and its guard has freed whatever it left (its place in the
+    // registry among it); a server of the same name can be started then.
+    void StopWith(int signal) { Stop(signal == SIGKILL ? kKillOutright : kTerminateNow); }
+
 private:
     // What the test program may tell the guard before it lets go of the
     // lifeline: kill the server outright (one that did not come up need not
-    // be waited for) rather than let it shut down.
+    // be waited for) rather than let it shut down, or send it SIGTERM at
+    // once without first letting it drop clients that have gone.
     static constexpr char kKillOutright = 'k';
+    static constexpr char kTerminateNow = 't';
 
     void Stop(char tell) {
         if (lifeline_ >= 0 && tell != '\0') {
@@ -316,7 +327,7 @@ private:
         }
         WriteAll(4, &server, sizeof server);
         if (server < 0) ::_exit(1);
-        bool ended = false, killOutright = false;
+        bool ended = false, killOutright = false, terminateNow = false;
         for (;;) {
             pollfd p{3, POLLIN, 0};
             const int ready = ::poll(&p, 1, 200);
@@ -325,13 +336,16 @@ private:
                 char c;
                 const ssize_t n = ::read(3, &c, 1);
                 if (n == 1 && c == kKillOutright) killOutright = true;
+                if (n == 1 && c == kTerminateNow) terminateNow = true;
                 if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;  // stopped, or the program is gone
             }
         }
         const jack_registry::Where where;
         // The clients that died with their process go first (the server
         // drops each as it finds its socket closed).
-        for (int i = 0; i < 1000 && !ended && !killOutright && jack_registry::ClientsOf(where, name) > 0; ++i) {
+        for (int i = 0; i < 1000 && !ended && !killOutright && !terminateNow &&
+                        jack_registry::ClientsOf(where, name) > 0;
+             ++i) {
             Sleep10Ms();
             ended = ServerEnded(server);
         }

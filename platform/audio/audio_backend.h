@@ -89,20 +89,22 @@ uint32_t ForcedAudioResult(AudioCall call);
 void* AllocateAudioBuffer(uint32_t bytes);
 void FreeAudioBuffer(void* block);
 
-// PortAudio back-end options, set before the first audio call: the client name
-// under which the process appears on a sound server (kAudioClientName of
-// platform/system/client_names.h unless a test sets its own), and a function called
-// with that name after each stream is opened and before it starts (tests
-// connect their recorder there).
+// Back-end options, set before the first audio call: the client name under
+// which the process's audio output appears on a JACK server
+// (kAudioClientName of platform/system/client_names.h unless a test sets its
+// own), and a function called with that name after each stream is opened and
+// before it starts (tests connect their recorder there).
 void SetAudioClientName(const std::string& name);
 void SetAudioStreamOpenedHook(void (*hook)(const std::string& clientName));
+// The program's back-end: ALSA devices through PortAudio, JACK devices through
+// the JACK API (portaudio_backend.cpp, jack_output.h).
 std::unique_ptr<AudioBackend> MakePortAudioBackend();
 // For the end of the program, once every stream is closed and the threads
-// that render for them have ended: closes what the PortAudio back-end keeps
-// for the life of the process (the kept JACK output, stopped first, and the
-// routing client) and PortAudio itself with its client on the sound server,
-// so that the server sees the program's clients close rather than die with
-// it. While a stream handle still plays through the kept output, all of it
-// stays; while another stream handle is open, PortAudio and its client stay.
-// Does nothing where PortAudio was never initialised.
+// that render for them have ended: closes what the back-end keeps for the
+// life of the process (the kept JACK output, stopped first while its server
+// runs, at once where it has gone) and PortAudio itself, so that a server
+// sees the program's clients close rather than die with it. While a stream
+// handle still plays through the kept output, all of it stays; while another
+// PortAudio stream is open, PortAudio stays. Does nothing where PortAudio was
+// never initialised. Never waits for a server that has gone.
 void ClosePortAudio();

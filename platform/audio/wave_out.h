@@ -6,7 +6,9 @@
 // (in queue order; never on the sound server's own thread). The callback may
 // write buffers again. waveOutReset hands every pending buffer back the same
 // way and returns once the callbacks have run (unless it is called from the
-// callback itself).
+// callback itself). A device whose sound server has gone away plays nothing
+// more and hands no buffer back by itself; its reset and close still return
+// at once.
 #pragma once
 
 #include <cstdint>

@@ -5,24 +5,24 @@
 
 std::unique_ptr<JackMidiOut> JackMidiOut::Open(const char* client, const char* port, const std::string& target) {
     std::unique_ptr<JackMidiOut> out(new JackMidiOut);
-    out->client_ = jack_client_open(client, JackNoStartServer, nullptr);
-    if (out->client_ == nullptr) return nullptr;
-    out->port_ = jack_port_register(out->client_, port, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    if (out->port_ == nullptr || jack_set_process_callback(out->client_, Process, out.get()) != 0) return nullptr;
-    if (jack_activate(out->client_) != 0) return nullptr;
-    out->active_ = true;
-    if (jack_connect(out->client_, jack_port_name(out->port_), target.c_str()) != 0) return nullptr;
+    out->client_ = JackClient::Open(client);
+    if (!out->client_) return nullptr;
+    jack_client_t* c = out->client_->Handle();
+    out->port_ = jack_port_register(c, port, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (out->port_ == nullptr || jack_set_process_callback(c, Process, out.get()) != 0) return nullptr;
+    if (jack_activate(c) != 0) return nullptr;
+    if (jack_connect(c, jack_port_name(out->port_), target.c_str()) != 0) return nullptr;
     return out;
 }
 
+// The process thread has stopped, or gone with the server, when the client is
+// closed; the port goes with the client.
 JackMidiOut::~JackMidiOut() {
-    if (client_ == nullptr) return;
-    if (active_) jack_deactivate(client_);  // the process thread has stopped when this returns
-    jack_client_close(client_);             // the port goes with the client
+    if (client_) client_->Close();
 }
 
 bool JackMidiOut::Send(const uint8_t* bytes, size_t count) {
-    if (count == 0 || count > 3) return false;
+    if (count == 0 || count > 3 || ServerGone()) return false;
     const uint32_t head = head_.load(std::memory_order_relaxed);
     if (head - tail_.load(std::memory_order_acquire) >= kQueue) return false;
     uint32_t message = static_cast<uint32_t>(count) << 24;

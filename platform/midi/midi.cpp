@@ -75,7 +75,9 @@ SpscRing<uint32_t, 1024> g_outRings[2];
 Wake g_outWake;
 std::atomic<bool> g_outStopping{false};
 std::atomic<bool> g_outOpen{false};
-std::atomic<uint32_t> g_outSent[2];  // per ring: messages handed to the port, counted like its head
+std::atomic<uint32_t> g_outHandled[2];  // per ring: messages handed to the port or dropped, counted like its head
+std::atomic<uint64_t> g_outSentCount{0};     // since the open: messages the port took
+std::atomic<uint64_t> g_outDroppedCount{0};  // and those it did not take
 std::thread g_outThread;
 
 void DeliveryLoop() {
@@ -103,8 +105,11 @@ void SendLoop() {
                 any = true;
                 const uint8_t status = uint8_t(m);
                 const uint8_t bytes[3] = {status, uint8_t((m >> 8) & 0x7F), uint8_t((m >> 16) & 0x7F)};
-                g_backend->Send(bytes, MidiMessageLength(status));
-                g_outSent[i].fetch_add(1, std::memory_order_release);
+                if (g_backend->Send(bytes, MidiMessageLength(status)))
+                    g_outSentCount.fetch_add(1, std::memory_order_relaxed);
+                else
+                    g_outDroppedCount.fetch_add(1, std::memory_order_relaxed);
+                g_outHandled[i].fetch_add(1, std::memory_order_release);
             }
         }
         if (g_outStopping.load(std::memory_order_acquire)) return;
@@ -205,8 +210,10 @@ MidiOpenResult MidiOutOpen(const std::string& name) {
     if (r != MidiOpenResult::Ok) return r;
     for (int i = 0; i < 2; ++i) {
         g_outRings[i].Clear();
-        g_outSent[i] = g_outRings[i].Tail();
+        g_outHandled[i] = g_outRings[i].Tail();
     }
+    g_outSentCount = 0;
+    g_outDroppedCount = 0;
     g_outStopping = false;
     g_outThread = std::thread(SendLoop);
     g_outOpen.store(true, std::memory_order_release);
@@ -224,6 +231,10 @@ void MidiOutClose() {
 
 bool MidiOutIsOpen() { return g_outOpen.load(std::memory_order_acquire); }
 
+bool MidiOutLost() { return MidiOutIsOpen() && g_backend->OutputLost(); }
+uint64_t MidiOutSent() { return g_outSentCount.load(std::memory_order_relaxed); }
+uint64_t MidiOutDropped() { return g_outDroppedCount.load(std::memory_order_relaxed); }
+
 bool MidiOutShortMsg(uint32_t message, MidiProducer producer) {
     if (!g_outOpen.load(std::memory_order_acquire)) return false;
     if (MidiMessageLength(uint8_t(message)) == 0) return false;
@@ -236,5 +247,5 @@ void MidiOutFlush() {
     if (!g_outOpen.load(std::memory_order_acquire)) return;
     uint32_t heads[2] = {g_outRings[0].Head(), g_outRings[1].Head()};
     for (int i = 0; i < 2; ++i)
-        while (int32_t(g_outSent[i].load(std::memory_order_acquire) - heads[i]) < 0) std::this_thread::yield();
+        while (int32_t(g_outHandled[i].load(std::memory_order_acquire) - heads[i]) < 0) std::this_thread::yield();
 }

@@ -17,8 +17,10 @@
 //
 // Output: MidiOutShortMsg queues a message into the ring of its producer (the
 // MIDI thread and the GUI thread each own one) and one sender thread hands
-// them to the port, so no two threads ever call into the port at once. The
-// delivery and send paths allocate nothing.
+// them to the port, so no two threads ever call into the port at once. A
+// message the port does not take (its queue full, or its server gone) is
+// counted as dropped, never as sent. The delivery and send paths allocate
+// nothing.
 #pragma once
 
 #include <cstddef>
@@ -58,8 +60,12 @@ public:
     virtual void CloseIn() = 0;
     virtual MidiOpenResult OpenOut(const std::string& name) = 0;
     virtual void CloseOut() = 0;
-    // Sends one whole message; called by the sender thread only.
-    virtual void Send(const uint8_t* bytes, size_t count) = 0;
+    // Sends one whole message; called by the sender thread only. False when
+    // the port did not take it (its queue is full, or its server has gone).
+    virtual bool Send(const uint8_t* bytes, size_t count) = 0;
+    // True when the open output's server has gone away: it takes no message
+    // any more, and its close waits for nothing.
+    virtual bool OutputLost() { return false; }
 };
 
 // Installs a back-end in place of the current one (tests; with both ports
@@ -86,6 +92,13 @@ void MidiInFlush();
 MidiOpenResult MidiOutOpen(const std::string& name);
 void MidiOutClose();
 bool MidiOutIsOpen();
+// True when an output is open whose server has gone away (see
+// MidiBackend::OutputLost): every message is dropped until it is closed.
+bool MidiOutLost();
+// Messages of the open output (or of the last one) that its port took, and
+// those it did not take, since it opened.
+uint64_t MidiOutSent();
+uint64_t MidiOutDropped();
 
 // Producers of outgoing messages, each with its own ring.
 enum class MidiProducer { MidiThread = 0, GuiThread = 1 };
@@ -96,6 +109,6 @@ size_t MidiMessageLength(uint8_t status);
 // status byte is no short message's, or the producer's ring is full. Data
 // bytes are sent with their top bit cleared.
 bool MidiOutShortMsg(uint32_t message, MidiProducer producer);
-// Returns once everything queued before the call has been handed to the port
-// (tests and the close).
+// Returns once everything queued before the call has been handed to the port,
+// or dropped (tests and the close).
 void MidiOutFlush();

@@ -1,7 +1,7 @@
 // The RtMidi back-end: ports of the ALSA sequencer (when the machine has one)
-// and of JACK (while a server runs), in that order, listed and opened through
-// RtMidi; but an output on a JACK port is the back-end's own
-// (jack_midi_out.h).
+// and of JACK (while a server runs), in that order, listed through RtMidi and
+// opened through RtMidi on the sequencer; but an input or output on a JACK
+// port is the back-end's own (jack_midi_in.h, jack_midi_out.h).
 //
 // Stable names: ALSA names end in the client and port numbers the sequencer
 // hands out on each run ("Synth:Synth Port 1 128:0"); they are cut off. A name
@@ -16,9 +16,14 @@
 // The library's JACK output frees its message ring, and unregisters its port,
 // while the client's process thread may still be in a period: closing one
 // crashed the program now and then, and one left open dies with the program
-// instead of closing. A JACK output is therefore a client of the back-end's
-// own, made with the JACK API, which stops its client before it lets go of
-// anything the process thread uses: closed, it leaves the server at once.
+// instead of closing. And the library's JACK clients cannot learn that their
+// server has gone, nor be kept from closing out of turn once it has (see
+// platform/jack/jack_client.h). A JACK input or output is therefore a client
+// of the back-end's own, made with the JACK API, which stops its client
+// before it lets go of anything the process thread uses, and learns of its
+// server's end: closed, it leaves the server at once. Only the library's
+// listing client remains, opened and closed within a listing, after the
+// program's clients whose server has gone have been closed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +33,8 @@
 
 #include <RtMidi.h>
 
+#include "platform/jack/jack_client.h"
+#include "platform/midi/jack_midi_in.h"
 #include "platform/midi/jack_midi_out.h"
 #include "platform/midi/midi.h"
 #include "platform/system/client_names.h"
@@ -70,6 +77,8 @@ template <typename Midi>
 std::vector<Port> ListPorts(uint32_t& error) {
     std::vector<Port> ports;
     error = 0;
+    // The library's JACK client opens below.
+    JackClient::CloseThoseWhoseServerWent();
     for (RtMidi::Api api : kApis) {
         auto m = MakeClient<Midi>(api, kMidiListClientName);
         if (!m) continue;
@@ -123,6 +132,10 @@ public:
         uint32_t error;
         for (const Port& p : ListPorts<RtMidiIn>(error)) {
             if (p.name != name) continue;
+            if (p.api == RtMidi::UNIX_JACK) {
+                jackIn_ = JackMidiIn::Open(kMidiInClientName, "MIDI IN", p.raw);
+                return jackIn_ ? MidiOpenResult::Ok : MidiOpenResult::Failed;
+            }
             in_ = MakeClient<RtMidiIn>(p.api, kMidiInClientName);
             if (!in_) return MidiOpenResult::Failed;
             try {
@@ -138,6 +151,7 @@ public:
         return MidiOpenResult::Failed;
     }
     void CloseIn() override {
+        jackIn_.reset();  // its client stopped, then closed
         if (!in_) return;
         try {
             in_->closePort();
@@ -178,21 +192,22 @@ public:
     }
     ~RtMidiBackend() override { CloseOut(); }
 
-    void Send(const uint8_t* bytes, size_t count) override {
-        if (count == 0) return;
-        if (jackOut_) {
-            jackOut_->Send(bytes, count);
-            return;
-        }
-        if (!out_) return;
+    bool Send(const uint8_t* bytes, size_t count) override {
+        if (count == 0) return false;
+        if (jackOut_) return jackOut_->Send(bytes, count);
+        if (!out_) return false;
         try {
             out_->sendMessage(bytes, count);
+            return true;
         } catch (const RtMidiError&) {
+            return false;
         }
     }
+    bool OutputLost() override { return jackOut_ && jackOut_->ServerGone(); }
 
 private:
-    std::unique_ptr<RtMidiIn> in_;
+    std::unique_ptr<RtMidiIn> in_;           // on the ALSA sequencer
+    std::unique_ptr<JackMidiIn> jackIn_;     // on a JACK server
     std::unique_ptr<RtMidiOut> out_;         // on the ALSA sequencer
     std::unique_ptr<JackMidiOut> jackOut_;  // on a JACK server
 };

@@ -35,11 +35,19 @@ void TestMidiBackend::CloseIn() {
 
 MidiOpenResult TestMidiBackend::OpenOut(const std::string& name) {
     const MidiOpenResult r = Open(outputs_, name);
-    if (r == MidiOpenResult::Ok) openOut_ = name;
+    if (r == MidiOpenResult::Ok) {
+        openOut_ = name;
+        outputLost_.store(false, std::memory_order_release);
+        ++outputOpens_;
+    }
     return r;
 }
 
-void TestMidiBackend::CloseOut() { openOut_.clear(); }
+void TestMidiBackend::CloseOut() {
+    if (!openOut_.empty()) ++outputCloses_;
+    openOut_.clear();
+    outputLost_.store(false, std::memory_order_release);
+}
 
 void TestMidiBackend::Inject(std::vector<uint8_t> bytes) {
     if (inOpen_.load(std::memory_order_acquire)) MidiBytesArrived(bytes.data(), bytes.size());
@@ -53,11 +61,13 @@ void TestMidiBackend::InjectWord(uint32_t message) {
     Inject(bytes);
 }
 
-void TestMidiBackend::Send(const uint8_t* bytes, size_t count) {
+bool TestMidiBackend::Send(const uint8_t* bytes, size_t count) {
+    if (OutputLost()) return false;
     uint32_t word = 0;
     for (size_t i = 0; i < count && i < 4; ++i) word |= uint32_t(bytes[i]) << (8 * i);
     std::lock_guard lock(m_);
     sent_.push_back(word);
+    return true;
 }
 
 std::vector<uint32_t> TestMidiBackend::Sent() const {

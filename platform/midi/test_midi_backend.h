@@ -22,6 +22,12 @@ public:
     void FailOutputListing(size_t at, uint32_t error) { outError_ = {at, error}; }
     // Opening the port of that name gives `result`.
     void ForceOpen(const std::string& name, MidiOpenResult result) { forced_[name] = result; }
+    // The open output's server goes away (as a JACK port's would): it takes
+    // no message any more, until it is closed; a later open works again.
+    void LoseOutput() { outputLost_.store(true, std::memory_order_release); }
+    // How many times an output was opened and closed.
+    int OutputOpens() const { return outputOpens_; }
+    int OutputCloses() const { return outputCloses_; }
 
     // Delivers a whole message to the open input as its port would (from the
     // calling thread); nothing while no input is open.
@@ -40,7 +46,8 @@ public:
     void CloseIn() override;
     MidiOpenResult OpenOut(const std::string& name) override;
     void CloseOut() override;
-    void Send(const uint8_t* bytes, size_t count) override;
+    bool Send(const uint8_t* bytes, size_t count) override;
+    bool OutputLost() override { return outputLost_.load(std::memory_order_acquire); }
 
 private:
     struct ListError {
@@ -55,6 +62,8 @@ private:
     std::map<std::string, MidiOpenResult> forced_;
     std::string openIn_, openOut_;
     std::atomic<bool> inOpen_{false};  // Inject runs on the test's sender threads
+    std::atomic<bool> outputLost_{false};  // read by the sender thread
+    int outputOpens_ = 0, outputCloses_ = 0;
     mutable std::mutex m_;
     std::vector<uint32_t> sent_;
 };
@@ -69,6 +78,9 @@ public:
     void CloseIn() override {}
     MidiOpenResult OpenOut(const std::string&) override { return MidiOpenResult::Ok; }
     void CloseOut() override {}
-    void Send(const uint8_t*, size_t) override { sent.fetch_add(1, std::memory_order_relaxed); }
+    bool Send(const uint8_t*, size_t) override {
+        sent.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
     std::atomic<uint32_t> sent{0};
 };

@@ -13,7 +13,8 @@ bool IsOwnClientPort(const std::string& portName) {
         for (size_t i = dash + 1; i < client.size(); ++i) digits = digits && std::isdigit(static_cast<unsigned char>(client[i]));
         if (digits) client.resize(dash);
     }
-    for (const char* own : {kAudioClientName, kMidiInClientName, kMidiOutClientName, kMidiListClientName})
+    for (const char* own :
+         {kAudioClientName, kMidiInClientName, kMidiOutClientName, kMidiListClientName, kAudioListClientName})
         if (client == own) return true;
     return false;
 }

@@ -96,8 +96,8 @@ TEST_F(DeviceNamesTest, ItsJackClientsHaveTheSameFixedNamesAtEveryStart) {
 }
 
 // At its end the program closes each of its clients on the server: the audio
-// library's, the one that moves the audio output's connections, the MIDI
-// input's and the MIDI output's. One left open dies with the program instead,
+// output's (which also moves its own connections), the MIDI input's and the
+// MIDI output's; the audio library has none there. One left open dies with the program instead,
 // and a server told to stop while it drops such a client dies too, holding
 // its place in JACK's registry. A closed client is gone from the server
 // before the program ends (the server drops it before it answers the close);
@@ -113,10 +113,8 @@ TEST_F(DeviceNamesTest, ItClosesItsJackClientsWhenItEnds) {
     Start(fs::path(MC_SOURCE_DIR) / "songs");
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty()) << "no main window";
-    // Its audio output and both MIDI ports on the server, the routing client
-    // with them (it has no port, but a client's semaphore file like all).
-    const std::vector<std::string> own = {"Morvel Canopy", "Morvel Canopy MIDI In", "Morvel Canopy MIDI Out",
-                                          "Morvel Canopy Routing"};
+    // Its audio output and both MIDI ports on the server.
+    const std::vector<std::string> own = {"Morvel Canopy", "Morvel Canopy MIDI In", "Morvel Canopy MIDI Out"};
     std::vector<std::string> before;
     EXPECT_TRUE(WaitFor([&] { return (before = ProgramClients()) == own; }, kWithin))
         << ::testing::PrintToString(before);

@@ -1,6 +1,7 @@
-// Port lists and opens, time placement, and the external clock sync: clocks per
-// row, the catch-up, the song position pointer, Start, Continue and Stop, the
-// echo and the activity lamp, all through the test back-end.
+// Port lists and opens, an output lost to its server and opened again, time
+// placement, and the external clock sync: clocks per row, the catch-up, the
+// song position pointer, Start, Continue and Stop, the echo and the activity
+// lamp, all through the test back-end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +123,45 @@ TEST_F(MidiPortsTest, OpenErrors) {
     EXPECT_TRUE(OpenMidiIn());
     EXPECT_EQ(g_voiceMidiKey[3], -1);
     EXPECT_EQ(g_voiceMidiChannel[3], -1);
+}
+
+// An output whose server went away is opened again on its port when the
+// audio output is next opened: at a later opening where the port is not back
+// yet, without a message either way, and no more once the user has chosen an
+// output meanwhile. One whose server runs is left as it is.
+TEST_F(MidiPortsTest, AnOutputLostToItsServerOpensAgainOnItsPort) {
+    const std::string port = backend->OpenOutput();
+    ASSERT_EQ(port, "Synth");
+    ReopenLostMidiOutput();
+    EXPECT_EQ(backend->OutputCloses(), 0) << "an output whose server runs was closed";
+
+    backend->LoseOutput();
+    backend->ForceOpen(port, MidiOpenResult::Failed);  // its server is not back yet
+    ReopenLostMidiOutput();
+    EXPECT_FALSE(MidiOutIsOpen());
+    EXPECT_EQ(backend->OutputCloses(), 1);
+    backend->ForceOpen(port, MidiOpenResult::Ok);  // now it is
+    ReopenLostMidiOutput();
+    EXPECT_TRUE(MidiOutIsOpen());
+    EXPECT_EQ(backend->OpenOutput(), port);
+    EXPECT_TRUE(MidiOutShortMsg(0xFA, MidiProducer::GuiThread));
+    MidiOutFlush();
+    EXPECT_EQ(backend->Sent(), std::vector<uint32_t>{0xFA});
+    const int opens = backend->OutputOpens();
+    ReopenLostMidiOutput();
+    EXPECT_EQ(backend->OutputOpens(), opens) << "an output that came back was opened again";
+
+    // Lost, not back at the next opening, and then the user chooses to have
+    // no output: it stays without one.
+    backend->LoseOutput();
+    backend->ForceOpen(port, MidiOpenResult::Failed);
+    ReopenLostMidiOutput();
+    CloseMidiOut();
+    g_midiOutDevice = -1;
+    backend->ForceOpen(port, MidiOpenResult::Ok);
+    ReopenLostMidiOutput();
+    EXPECT_FALSE(MidiOutIsOpen());
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MidiPortsTest, ClocksPerRowFollowTheStepsPerBeat) {

@@ -7,9 +7,10 @@
 // without clean-up as a sanitizer halts it, terminated or killed outright,
 // killed after the thread that started the server ended, or with its server
 // killed outright first. And a server whose clients died just before it was
-// stopped ends by itself, cleanly; one that never comes up is said to have
-// failed, and the test program goes on. Needs jackd (skipped without it
-// unless MC_REQUIRE_JACK is set).
+// stopped ends by itself, cleanly; one stopped or killed under its clients
+// (as a user does) leaves nothing behind either; one that never comes up is
+// said to have failed, and the test program goes on. Needs jackd (skipped
+// without it unless MC_REQUIRE_JACK is set).
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -298,6 +300,50 @@ TEST_F(JackServerTest, AServerWhoseClientsJustDiedEndsCleanlyWhenStopped) {
             << server.Log(0);
         const std::vector<std::string> held = HeldBy(pid, "mc-live-" + std::to_string(child), segments);
         EXPECT_TRUE(held.empty()) << "the server did not give everything back:" << Lines(held);
+    }
+}
+
+// A server stopped under its clients, as a user stops or kills it
+// (StopWith): with SIGTERM and with SIGKILL it ends at once, its client
+// learns of it, and its guard gives back whatever it left, its place in the
+// registry among it.
+TEST_F(JackServerTest, AServerStoppedUnderItsClientsEndsAndLeavesNothing) {
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+        JackServer server("mc-live-" + std::to_string(::getpid()), 1024);
+        ASSERT_FALSE(server.Name().empty()) << "no server: " << server.Failure();
+        const std::string name = server.Name();
+        const pid_t pid = server.Pid();
+        // A client on it (the server the environment names is put back
+        // for the tests after this one).
+        const char* before = std::getenv("JACK_DEFAULT_SERVER");
+        const std::string saved = before != nullptr ? before : "";
+        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        jack_client_t* client = jack_client_open("mc_stopped", JackNoStartServer, nullptr);
+        if (before != nullptr) {
+            ::setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+        } else {
+            ::unsetenv("JACK_DEFAULT_SERVER");
+        }
+        ASSERT_NE(client, nullptr);
+        std::atomic<bool> told{false};
+        jack_on_info_shutdown(
+            client, [](jack_status_t, const char*, void* t) { static_cast<std::atomic<bool>*>(t)->store(true); },
+            &told);
+        ASSERT_EQ(jack_activate(client), 0);
+        const std::vector<std::string> segments = SegmentsOf(pid);
+
+        server.StopWith(signal);
+        EXPECT_TRUE(Gone(pid)) << "the server was not reaped when StopWith returned";
+        EXPECT_TRUE(Eventually([&] { return told.load(); }, 10s)) << "the client was not told of the server's end";
+        jack_client_close(client);  // its server has gone: closed before this process opens another
+        ASSERT_TRUE(server.Ended().told) << "the guard did not tell how the server ended";
+        if (signal == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(server.Ended().status) && WTERMSIG(server.Ended().status) == SIGKILL);
+        }
+        EXPECT_FALSE(Answers(name)) << name << " still answers";
+        const std::vector<std::string> held = HeldBy(pid, name, segments);
+        EXPECT_TRUE(held.empty()) << name << " did not give everything back:" << Lines(held);
     }
 }
 

@@ -122,7 +122,7 @@ public:
     void CloseIn() override { inner_->CloseIn(); }
     MidiOpenResult OpenOut(const std::string& name) override { return inner_->OpenOut(name); }
     void CloseOut() override { inner_->CloseOut(); }
-    void Send(const uint8_t* bytes, size_t count) override {
+    bool Send(const uint8_t* bytes, size_t count) override {
         uint32_t word = 0;
         for (size_t i = 0; i < count && i < 4; ++i) word |= uint32_t(bytes[i]) << (8 * i);
         const uint32_t n = sent_.load(std::memory_order_relaxed);
@@ -130,8 +130,9 @@ public:
             log_[n] = word;
             sent_.store(n + 1, std::memory_order_release);
         }
-        inner_->Send(bytes, count);
+        return inner_->Send(bytes, count);
     }
+    bool OutputLost() override { return inner_->OutputLost(); }
     std::vector<uint32_t> Sent(size_t from) const {
         const uint32_t n = sent_.load(std::memory_order_acquire);
         return std::vector<uint32_t>(log_.begin() + long(std::min<size_t>(from, n)), log_.begin() + n);

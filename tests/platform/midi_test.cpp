@@ -1,6 +1,7 @@
 // The MIDI layer on the test back-end: sizes by status byte, delivery in order
 // on the layer's own thread with arrival stamps, what passes the input, the
-// close, and the two producers of the output.
+// close, the two producers of the output, and the messages a port no longer
+// takes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -166,6 +167,40 @@ TEST_F(MidiLayerTest, SenderSizesMessagesAndServesBothProducers) {
     MidiOutClose();
     EXPECT_FALSE(MidiOutIsOpen());
     EXPECT_EQ(backend->OpenOutput(), "");
+}
+
+// A port that takes no message any more (its server has gone): each message
+// queued from then on is counted as dropped, none as sent, and the flush and
+// the close return; opened again, the output sends and counts afresh.
+TEST_F(MidiLayerTest, MessagesThePortDoesNotTakeAreCountedAsDroppedNeverAsSent) {
+    ASSERT_EQ(MidiOutOpen("Out A"), MidiOpenResult::Ok);
+    EXPECT_TRUE(MidiOutShortMsg(0xFA, MidiProducer::MidiThread));
+    EXPECT_TRUE(MidiOutShortMsg(0x403C90, MidiProducer::GuiThread));
+    MidiOutFlush();
+    EXPECT_FALSE(MidiOutLost());
+    EXPECT_EQ(MidiOutSent(), 2u);
+    EXPECT_EQ(MidiOutDropped(), 0u);
+
+    backend->LoseOutput();
+    EXPECT_TRUE(MidiOutLost());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(MidiOutShortMsg(0xF8, MidiProducer::MidiThread));  // queued; the port drops it
+        EXPECT_TRUE(MidiOutShortMsg(0x003C80, MidiProducer::GuiThread));
+    }
+    MidiOutFlush();
+    EXPECT_EQ(MidiOutSent(), 2u) << "a message the port did not take was counted as sent";
+    EXPECT_EQ(MidiOutDropped(), 6u);
+    EXPECT_EQ(backend->Sent(), (std::vector<uint32_t>{0xFA, 0x403C90}));
+    MidiOutClose();
+    EXPECT_FALSE(MidiOutLost());
+
+    ASSERT_EQ(MidiOutOpen("Out A"), MidiOpenResult::Ok);
+    EXPECT_FALSE(MidiOutLost());
+    EXPECT_EQ(MidiOutDropped(), 0u);
+    EXPECT_TRUE(MidiOutShortMsg(0xFC, MidiProducer::GuiThread));
+    MidiOutFlush();
+    EXPECT_EQ(MidiOutSent(), 1u);
+    EXPECT_EQ(backend->Sent().back(), 0xFCu);
 }
 
 }  // namespace

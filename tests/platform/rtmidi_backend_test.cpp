@@ -48,6 +48,7 @@ TEST(RtMidiBackend, OwnPortsAreThoseOfTheProgramsClients) {
         {"Morvel Canopy MIDI Out-01:MIDI OUT", true},
         {"Morvel Canopy MIDI In:MIDI IN 130:0", true},  // the sequencer's numbers after it
         {"Morvel Canopy MIDI List:x", true},
+        {"Morvel Canopy Audio List:x", true},
         {"Morvel Canopy:out_1", true},
         {"Morvel Canopy MIDI Input:in", false},
         {"Morvel Canopy MIDI In-x:MIDI IN", false},
