@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/jack_server.h"
+#include "tests/run_id.h"
 #include "tests/xvfb_screen.h"
 
 namespace fs = std::filesystem;
@@ -149,7 +150,7 @@ protected:
     void SetUp() override {
         // A machine with jackd whose server does not come up says why.
         EXPECT_EQ(jack_.Failure(), "");
-        root_ = fs::temp_directory_path() / ("mc-app-" + std::to_string(::getpid()) + "-" +
+        root_ = fs::temp_directory_path() / (RunName("app") + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "config");
@@ -299,7 +300,7 @@ protected:
 
     // The program's audio output plays on a server of the test's own, where
     // the machine has jackd; it ends with the test program.
-    JackServer jack_{"mc-app-" + std::to_string(::getpid()), 512};
+    JackServer jack_{RunName("app"), 512};
     fs::path root_;
     pid_t pid_ = -1;
 };
