@@ -4,21 +4,26 @@
 # starts a server with the dummy driver (no sound card needed) at 44,100 Hz
 # and PERIOD frames, writing its output to LOG, waits until it takes clients
 # (or prints LOG and ends the script), and has it stopped when the script ends.
+# NAME carries the run's id, MC_RUN_ID (scripts/run-id.sh, sourced here: a
+# script started by hand makes its own), as "mc-ci-$MC_RUN_ID" does.
 #   end_jack
-# stops the servers, then names what any dead test server left in JACK's
-# registry and /dev/shm (build/tools/jack_leftovers) and frees it; fails when
-# there was anything. It runs when the script ends, and a script may run it
-# itself to fail on what it finds.
+# stops the servers, then names what the dead test servers of this run
+# (MC_RUN_ID) left in JACK's registry and /dev/shm
+# (build/tools/jack_leftovers --run) and frees it (build/tools/jack_reclaim
+# --run); fails when there was anything. What another run on the same machine
+# left is that run's to judge, and is left alone. It runs when the script
+# ends, and a script may run it itself to fail on what it finds.
 #
 # Each server ends with the script's shell, also when the shell is killed
 # outright: the kernel sends it SIGTERM when the shell dies (call start_jack in
 # the script's own shell, not in a subshell, which would end at once). It runs
 # in a session of its own, so that a terminal's Ctrl+C reaches the tests and
 # not the server: it is stopped once, by the script, after them.
-# Servers that died on this machine before (an earlier run stopped from
+# Servers that died on this machine in runs that have ended (stopped from
 # outside) still hold places in JACK's registry of eight, which would keep new
 # ones from starting: the first start frees those places of dead test servers
-# and their files (build/tools/jack_reclaim).
+# and their files (build/tools/jack_reclaim), never those of a run still going.
+source scripts/run-id.sh
 jack_pids=()
 jack_names=()
 
@@ -69,9 +74,9 @@ stop_jack_servers() {
 
 end_jack() {
   stop_jack_servers
-  if ! ./build/tools/jack_leftovers; then
-    echo "== the JACK servers of the tests left the places and files above; freeing them =="
-    ./build/tools/jack_reclaim
+  if ! ./build/tools/jack_leftovers --run "$MC_RUN_ID"; then
+    echo "== the JACK servers of the tests of run $MC_RUN_ID left the places and files above; freeing them =="
+    ./build/tools/jack_reclaim --run "$MC_RUN_ID"
     return 1
   fi
 }

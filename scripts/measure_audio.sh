@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --build build --target audio_latency jack_reclaim jack_leftovers >/dev/null
 source scripts/jack-dummy.sh
-name="mc-measure-$$"
+name="mc-measure-$MC_RUN_ID"
 export JACK_DEFAULT_SERVER="$name"
 start_jack "$name" 128 build/jackd-measure.log
 ./build/tools/audio_latency "$@"

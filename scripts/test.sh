@@ -11,9 +11,12 @@ bash scripts/setup.sh
 # packages just set up or from Debian's base: a fresh machine has no other.
 python3 scripts/check_programs.py
 
-# What of ours the temporary folder holds before the run: the run must leave
-# no more (checked at its end, scripts/tmp-leftovers.sh).
-tmp_before=$(bash scripts/tmp-leftovers.sh list)
+# The run's id: everything its tests make on the machine (files in /tmp, JACK
+# servers) carries it, and the checks at its end judge only what carries it
+# (scripts/tmp-leftovers.sh, end_jack in scripts/jack-dummy.sh), never what
+# another run on the same machine made. A new one for each run
+# (scripts/run-id.sh tells its form).
+export MC_RUN_ID="r$$t$EPOCHSECONDS"
 
 # As many jobs as processors, or as whole processors of time the machine's
 # control group may use where that is less (a container may see more
@@ -68,12 +71,12 @@ cmake --build build-tsan -j"$jobs"
 # smallest buffers on a 128-frame server). The live output tests and the
 # program tests start servers of their own (tests/jack_server.h).
 source scripts/jack-dummy.sh
-jack_name="mc-ci-$$"
+jack_name="mc-ci-$MC_RUN_ID"
 export JACK_DEFAULT_SERVER="$jack_name" MC_REQUIRE_JACK=1
 start_jack "$jack_name" 1024 build/jackd.log
 # However the run ends (a failed test ends it at once), what its tests left
 # in /tmp goes too, as what its JACK servers left does.
-trap 'end_jack || true; bash scripts/tmp-leftovers.sh check <<<"$tmp_before" || true' EXIT
+trap 'end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
 
 echo "== tests (sanitizers) =="
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
@@ -94,5 +97,5 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== JACK's registry, /dev/shm and /tmp =="
 left=0
 end_jack || left=1
-bash scripts/tmp-leftovers.sh check <<<"$tmp_before" || left=1
+bash scripts/tmp-leftovers.sh check || left=1
 exit "$left"

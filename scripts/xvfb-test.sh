@@ -13,9 +13,12 @@ if [[ ! $screen =~ ^[0-9]+x[0-9]+x24$ ]]; then
   exit 2
 fi
 
-fifo=$(mktemp -u /tmp/mc-xvfb.$$.XXXXXX)
+# Its files in /tmp carry the run's id (scripts/run-id.sh), which the test
+# program is given too.
+source "$(dirname "$0")/run-id.sh"
+fifo=$(mktemp -u "/tmp/mc-xvfb.$MC_RUN_ID.$$.XXXXXX")
 mkfifo "$fifo"
-fbdir=$(mktemp -d /tmp/mc-xvfb-fb.$$.XXXXXX)
+fbdir=$(mktemp -d "/tmp/mc-xvfb-fb.$MC_RUN_ID.$$.XXXXXX")
 exec 3<>"$fifo"
 rm -f "$fifo"
 Xvfb -displayfd 3 -screen 0 "$screen" -fbdir "$fbdir" -nolisten tcp >/dev/null 2>&1 &

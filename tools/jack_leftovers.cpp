@@ -3,18 +3,21 @@
 // run must give back every place its servers took and remove every file they
 // made.
 //
-//   jack_leftovers [--registry FILE] [--lock-key KEY] [--folder DIR]
+//   jack_leftovers [--run RUN] [--registry FILE] [--lock-key KEY] [--folder DIR]
 //
 // A leftover is what tools/jack_reclaim frees (tools/jack_registry.h): the
-// place of a dead test server of this user (mc-ci-N, mc-ci-tsan-N, mc-app-N,
-// mc-live-N, mc-measure-N), the segment entries of its process, and the
-// files in the folder (/dev/shm) of a test server's name that no place
-// carries any more or that a dead one's place carries: its socket
+// place of a dead test server of this user, the segment entries of its
+// process, and the files in the folder (/dev/shm) of a test server's name that
+// no place carries any more or that a dead one's place carries: its socket
 // jack_NAME_UID_0, its semaphore files jack_sem.UID_NAME_*, its segments
-// jack-UID-N. The registry and the folder are read under JACK's lock, so that
-// a server starting or ending meanwhile is not taken for a dead one; nothing
-// is changed. A live server, another user's, one of another name are not
-// leftovers.
+// jack-UID-N. A test server's name carries the id of the test run that
+// started it (mc-ci-RUN, mc-measure-RUN, mc-app-RUN-PID, mc-live-RUN-PID):
+// with --run, only the leftovers of that run are named (a run's check judges
+// what it left itself, never another run's on the same machine); without it,
+// those of every run that has ended. The registry and the folder are read
+// under JACK's lock, so that a server starting or ending meanwhile is not
+// taken for a dead one; nothing is changed. A live server, another user's,
+// one of another name or of another run are not leftovers.
 //
 // Prints one line per leftover and exits 1 when there is any; exits 0 when
 // there is none (or no registry at all); 2 for a bad option, when the
@@ -30,7 +33,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: jack_leftovers [--registry FILE] [--lock-key KEY] [--folder DIR]\n");
+    std::fprintf(stderr, "usage: jack_leftovers [--run RUN] [--registry FILE] [--lock-key KEY] [--folder DIR]\n");
     return 2;
 }
 
@@ -56,11 +59,15 @@ void Tell(void* context, jack_registry::Kind kind, const char* server, const cha
 int main(int argc, char** argv) {
     jack_registry::Where where;
     std::string registry = where.registry, folder = where.folder;
+    const char* run = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) return Usage();
         const char* value = argv[++i];
-        if (option == "--registry") {
+        if (option == "--run") {
+            if (!jack_registry::IsRunId(value, std::strlen(value))) return Usage();
+            run = value;
+        } else if (option == "--registry") {
             registry = value;
         } else if (option == "--folder") {
             folder = value;
@@ -79,6 +86,7 @@ int main(int argc, char** argv) {
 
     jack_registry::Sweep sweep;
     sweep.where = where;
+    sweep.run = run;
     sweep.sink = Tell;
     sweep.context = &folder;
     sweep.lockSeconds = 10;

@@ -16,13 +16,15 @@
 // no place is left over.
 //
 // A sweep finds (and, when asked, frees) the leftovers of either one server,
-// known by its process and name (a fixture's own server, ended), or of every
-// dead test server of this user. A test server has a name the test scripts
-// and fixtures give (see OursByName); it is dead when its process is not
-// running here and its socket is gone or refuses a connection (a server in
-// another process namespace that shares the folder still answers). Its
-// leftovers are its place, the segment entries of its process with their
-// files, and the files of its name when no other place carries that name.
+// known by its process and name (a fixture's own server, ended), or of the
+// dead test servers of this user of one test run, or of every test run that
+// has ended. A test server has a name the test scripts and fixtures give (see
+// ParseTestServer), which carries the id of the run that started it; it is
+// dead when its process is not running here and its socket is gone or
+// refuses a connection (a server in another process namespace that shares the
+// folder still answers). Its leftovers are its place, the segment entries of
+// its process with their files, and the files of its name when no other place
+// carries that name.
 //
 // Only system calls and the C library's string functions, no allocation and
 // no lock: a guard process forked from a multithreaded test program runs
@@ -116,15 +118,74 @@ inline bool Starts(const char* s, size_t len, const char* prefix) {
     return len >= p && std::memcmp(s, prefix, p) == 0;
 }
 
+// True while a process of that id runs here (a zombie counts: its id is not
+// handed out again until it is reaped).
+inline bool Running(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+// A test run's id, as the test command makes it (scripts/test.sh) and a test
+// run by hand makes its own (tests/run_id.h, scripts/run-id.sh): "r", the
+// process id of the process that began the run, "t", the seconds since 1970
+// at its start. The run is over once that process has ended.
+inline bool IsRunId(const char* s, size_t len) {
+    if (len < 4 || s[0] != 'r') return false;
+    const char* t = static_cast<const char*>(std::memchr(s + 1, 't', len - 1));
+    return t != nullptr && AllDigits(s + 1, static_cast<size_t>(t - s - 1)) &&
+           AllDigits(t + 1, static_cast<size_t>(s + len - t - 1)) && len <= 24;
+}
+
+// The process that began run `run` (a run id).
+inline pid_t RunProcess(const char* run) {
+    unsigned long id = 0;
+    for (const char* d = run + 1; *d >= '0' && *d <= '9'; ++d) id = id * 10 + static_cast<unsigned long>(*d - '0');
+    return static_cast<pid_t>(id);
+}
+
+// What a test server's name tells: the id of the run that started it, and
+// the process that began that run.
+struct TestServer {
+    const char* run = nullptr;  // a part of the name; null for a name of the earlier form
+    size_t runLength = 0;
+    pid_t runProcess = 0;
+};
+
 // The names the test scripts (scripts/test.sh, scripts/measure_audio.sh) and
 // the test fixtures (tests/jack_server.h) give their servers: a prefix, then
-// a process id.
-inline bool OursByName(const char* server, size_t len) {
+// the run's id (mc-ci-RUN, mc-measure-RUN), and after it the process id of
+// the test that started it (mc-app-RUN-PID, mc-live-RUN-PID). A name of the
+// earlier form, a prefix and a process id (mc-ci-tsan-PID, mc-app-PID, ...),
+// tells no run id: its run is that process's. False for any other name.
+inline bool ParseTestServer(const char* server, size_t len, TestServer& out) {
     for (const char* prefix : {"mc-ci-tsan-", "mc-ci-", "mc-app-", "mc-live-", "mc-measure-"}) {
         const size_t p = std::strlen(prefix);
-        if (Starts(server, len, prefix) && AllDigits(server + p, len - p)) return true;
+        if (!Starts(server, len, prefix)) continue;
+        const char* rest = server + p;
+        const size_t restLength = len - p;
+        if (AllDigits(rest, restLength)) {
+            unsigned long id = 0;
+            for (size_t i = 0; i < restLength; ++i) id = id * 10 + static_cast<unsigned long>(rest[i] - '0');
+            out = TestServer{};
+            out.runProcess = static_cast<pid_t>(id);
+            return true;
+        }
+        const char* dash = static_cast<const char*>(std::memchr(rest, '-', restLength));
+        const size_t runLength = dash != nullptr ? static_cast<size_t>(dash - rest) : restLength;
+        if (!IsRunId(rest, runLength)) return false;
+        if (dash != nullptr && !AllDigits(dash + 1, static_cast<size_t>(rest + restLength - dash - 1))) return false;
+        out.run = rest;
+        out.runLength = runLength;
+        out.runProcess = RunProcess(rest);
+        return true;
     }
     return false;
+}
+
+// True when `server` is a test server's name of run `run` (a run id), or,
+// with `run` null, of a run that has ended.
+inline bool OfRun(const char* server, size_t len, const char* run) {
+    TestServer s;
+    if (!ParseTestServer(server, len, s)) return false;
+    if (run != nullptr) return s.run != nullptr && s.runLength == std::strlen(run) && std::memcmp(s.run, run, s.runLength) == 0;
+    return !Running(s.runProcess);
 }
 
 // Splits a place's name "jack-UID:SERVER:" into its user and server (a part
@@ -142,10 +203,6 @@ inline bool ParsePlaceName(const char* name, uid_t& uid, const char*& server, si
     serverLength = static_cast<size_t>(name + len - 1 - server);
     return true;
 }
-
-// True while a process of that id runs here (a zombie counts: its id is not
-// handed out again until it is reaped).
-inline bool Running(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
 enum class Socket { Gone, Refuses, Answers, Unknown };
 
@@ -212,12 +269,16 @@ using Sink = void (*)(void* context, Kind kind, const char* server, const char* 
 enum class Outcome { Done, NoRegistry, OtherLayout, NoLock };
 
 // Which leftovers a sweep looks for: the one server of process `pid` named
-// `name` (whose process has ended), or, with pid 0, every dead test server of
-// this user's. `free` removes what it finds; otherwise nothing is changed.
+// `name` (whose process has ended), or, with pid 0, the dead test servers of
+// this user's of test run `run` (a run id), or with `run` null of every test
+// run that has ended (never of a run still going: its own checks judge what
+// it left, and its servers' guards may be freeing it). `free` removes what it
+// finds; otherwise nothing is changed.
 struct Sweep {
     Where where;
     pid_t pid = 0;
     const char* name = nullptr;
+    const char* run = nullptr;
     bool free = false;
     Sink sink = nullptr;
     void* context = nullptr;
@@ -390,7 +451,7 @@ inline int SweepLeftovers(const Sweep& sweep, Outcome& outcome) {
         }
         if (sweep.pid != 0) {
             c.chosen = c.pid == sweep.pid && detail::SameName(c.server, c.length, sweep.name, nameLength);
-        } else if (OursByName(c.server, c.length) && !Running(c.pid)) {
+        } else if (OfRun(c.server, c.length, sweep.run) && !Running(c.pid)) {
             Text socket;
             socket.Add(sweep.where.folder).Add("/jack_").Add(c.server, c.length).Add("_").Add(
                 static_cast<unsigned long>(uid)).Add("_0");
@@ -455,7 +516,8 @@ inline int SweepLeftovers(const Sweep& sweep, Outcome& outcome) {
             const char* server;
             size_t length;
             if (!detail::FileOfServer(e->name, me, kind, server, length)) continue;
-            if (sweep.pid != 0 ? !detail::SameName(server, length, sweep.name, nameLength) : !OursByName(server, length))
+            if (sweep.pid != 0 ? !detail::SameName(server, length, sweep.name, nameLength)
+                               : !OfRun(server, length, sweep.run))
                 continue;
             bool held = false;
             for (const Chosen& c : places)

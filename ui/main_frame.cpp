@@ -65,7 +65,10 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, bool minimized) {
 }
 
 void CMainFrame::OnClose() {
-    if (g_captureCloseCountdown != 0) {
+    // Closed without questions (a signal to end), a capture still taking its
+    // tail gets its header at the exit (FinishCaptureAtExit) instead.
+    const CWinApp* app = AfxGetApp();
+    if (g_captureCloseCountdown != 0 && !(app && app->EndingWithoutQuestions())) {
         AfxMessageBox("Morvel Canopy is closing the capture file. Please Wait!", MB_OK);
         return;
     }

@@ -1,6 +1,7 @@
 // The application object, the profile store, the message loop and the start of
 // the toolkit.
 #include <fontconfig/fontconfig.h>
+#include <glib.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -37,13 +38,19 @@ public:
         Bind(wxEVT_THREAD, [](wxThreadEvent& e) {
             CWinApp* app = AfxGetApp();
             auto payload = e.GetPayload<std::array<intptr_t, 3>>();
-            if (app) app->OnThreadMessage(UINT(payload[0]), WPARAM(payload[1]), LPARAM(payload[2]));
+            if (app)
+                RunCatchingErrors(
+                    [&] { app->OnThreadMessage(UINT(payload[0]), WPARAM(payload[1]), LPARAM(payload[2])); });
         });
     }
     bool OnInit() override { return true; }
     void DeletePending() { DeletePendingObjects(); }
-    // The layer ends the loop itself when the main window goes.
-    bool OnExceptionInMainLoop() override { throw; }
+    // An error that reached the loop ends the program (app_end.cpp); the
+    // loop goes on until that has closed the main window.
+    bool OnExceptionInMainLoop() override {
+        EndAfterErrorInMessageLoop();
+        return true;
+    }
 };
 
 }  // namespace
@@ -96,10 +103,13 @@ bool GuiIsUp() { return g_guiUp; }
 
 void EndMessageLoop() {
     if (!g_guiUp) return;
-    // The application has a main loop only while it runs it.
+    // The application has a main loop only while it runs it. One of its own
+    // dispatches is the first level of the toolkit's dispatching: a loop run
+    // inside it, the toolkit's own ones among them (a message box's), which
+    // no loop object of the framework stands for, dispatches deeper.
     wxEventLoopBase* main = wxTheApp->GetMainLoop();
     wxEventLoopBase* active = wxEventLoopBase::GetActive();
-    if (!main || !active || active == main) {
+    if (!main || !active || (active == main && g_main_depth() <= 1)) {
         wxTheApp->ExitMainLoop();
         return;
     }
@@ -110,6 +120,7 @@ void EndMessageLoop() {
     // message loop: the application's exit work (audio and MIDI closed, the
     // settings written), then the process with its exit code.
     CWinApp* app = AfxGetApp();
+    if (app) app->stage_ = CWinApp::Stage::Ending;
     const int rc = app ? app->ExitInstance() : 0;
     std::fflush(nullptr);
     std::_Exit(rc);
@@ -129,7 +140,7 @@ void SetToolkitAssertHandler(void (*handler)(const char*, int, const char*, cons
 }
 
 void AfxCallAfter(std::function<void()> fn) {
-    if (g_guiUp && wxTheApp) wxTheApp->CallAfter([fn = std::move(fn)] { fn(); });
+    if (g_guiUp && wxTheApp) wxTheApp->CallAfter([fn = std::move(fn)] { RunCatchingErrors(fn); });
     else fn();
 }
 
@@ -214,7 +225,11 @@ int CWinApp::ExitInstance() {
 }
 
 int CWinApp::Run() {
+    stage_ = Stage::Running;
+    // An end asked for while the program started comes now that it has.
+    if (endAsked_) EndWithoutQuestions(endAskedCode_);
     if (g_guiUp && m_pMainWnd) wxTheApp->MainLoop();
+    stage_ = Stage::Ending;
     return ExitInstance();
 }
 
@@ -406,6 +421,9 @@ bool CWinApp::OnCmdMsg(UINT id, CCmdUI* ui) { return CCmdTarget::OnCmdMsg(id, ui
 int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
+    // From the start on: a signal that comes while the program starts ends
+    // it once the start is over.
+    EndOnSignals();
     if (!GuiInitialize(argc, argv)) {
         std::fprintf(stderr,
                      "%s needs a graphical display, and none could be opened.\n"

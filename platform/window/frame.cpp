@@ -315,7 +315,11 @@ std::vector<CFrameWnd::MenuItemState> CFrameWnd::GetMenuState(int popup) {
 
 void CFrameWnd::OnClose() {
     CDocument* doc = GetActiveDocument();
-    if (doc && !doc->SaveModified()) return;
+    // The main window closed without questions (CWinApp::EndWithoutQuestions)
+    // leaves a changed song unsaved, its file untouched.
+    CWinApp* app = AfxGetApp();
+    const bool ask = !(app && app->EndingWithoutQuestions() && app->m_pMainWnd == this);
+    if (doc && ask && !doc->SaveModified()) return;
     if (doc) doc->OnCloseDocument();  // destroys this frame
     else DestroyWindow();
 }

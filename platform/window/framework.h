@@ -281,6 +281,21 @@ public:
     // Handlers of the application's own commands come last in the routing.
     bool OnCmdMsg(UINT id, CCmdUI* ui) override;
 
+    // Ends the program as its Quit does, without a question: the main window
+    // closes without asking to save (no song file is touched), then the exit
+    // work (ExitInstance) and the end, with `exitCode` as the process's exit
+    // status. Asked while the program starts, it ends so as soon as the start
+    // is over (its settings are read by then), a message box of the start
+    // closing as its close box would close it; asked again while it ends,
+    // nothing more is done. A signal to end asks for it (EndOnSignals), and
+    // an error that reached the message loop.
+    void EndWithoutQuestions(int exitCode);
+    // True once such an end is asked for: the main window closes without a
+    // question, and no message box shows (its text goes to stderr).
+    bool EndingWithoutQuestions() const { return endAsked_ || withoutQuestions_; }
+    // True while the message loop runs and the program is not ending yet.
+    bool CanEndWithoutQuestions() const { return stage_ == Stage::Running; }
+
     std::string m_pszAppName;
     std::string m_pszRegistryKey;
     std::string m_pszProfileName;
@@ -294,6 +309,14 @@ public:
 
 private:
     friend struct ProfileAccess;
+    friend void EndMessageLoop();
+    // Where the program is: starting (until Run), running its message loop,
+    // or ending (its main window closing or gone, then the exit work).
+    enum class Stage { Starting, Running, Ending };
+    Stage stage_ = Stage::Starting;
+    bool endAsked_ = false;  // while starting: EndWithoutQuestions was asked for
+    int endAskedCode_ = 0;
+    bool withoutQuestions_ = false;
     std::unique_ptr<Profile> profile_;
     std::string profilePathOverride_;
     std::unique_ptr<CDocTemplate> template_;
@@ -303,8 +326,22 @@ private:
 
 // The framework's start: the toolkit comes up (false, with a plain message on
 // stderr, when there is no display), then InitApplication, InitInstance, the
-// message loop and ExitInstance of the one application object.
+// message loop and ExitInstance of the one application object. The program's
+// signals to end go through its Quit from the start on (EndOnSignals).
 int AfxWinMain(int argc, char** argv);
+
+// SIGTERM (a desktop's log-out), SIGINT (Ctrl+C in a terminal) and SIGHUP
+// (the terminal closed) end the program through EndWithoutQuestions, with
+// exit status 0; one that the program's starter ignores (nohup, a background
+// job) stays ignored. The handling runs on the GUI thread, from whichever loop
+// runs (the message loop, a modal dialog's, a message box's, a file
+// chooser's); the signal handler itself only wakes that loop (GLib's).
+void EndOnSignals();
+// The exit status of a program ended by an error that reached its message
+// loop (an exception): told on stderr, with its text where it has one, then
+// EndWithoutQuestions; at once where the program cannot end that way (while
+// it starts or ends).
+inline constexpr int kExitAfterError = 70;
 
 // Brings up the toolkit for a program or a test without running an
 // application; false when there is no display. GuiShutdown takes it down.

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/window/dialog_layout.h"
@@ -203,7 +204,24 @@ void PaintPendingWindows() {
 
 namespace {
 
+// The answer of a box that the program ends without showing: the one that
+// changes nothing (Cancel where there is one, else No, else OK).
+int UnaskedAnswer(unsigned type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL: return IDCANCEL;
+        case MB_YESNO: return IDNO;
+        default: return IDOK;
+    }
+}
+
 int WindowedMessageBox(const std::string& text, unsigned type, unsigned) {
+    // Ending without questions (on a signal to end, after an error), the
+    // program shows no box: nobody may be there to answer it.
+    if (const CWinApp* app = AfxGetApp(); app && app->EndingWithoutQuestions()) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return UnaskedAnswer(type);
+    }
     if (!GuiIsUp()) {
         std::fprintf(stderr, "%s\n", text.c_str());
         return (type & MB_TYPEMASK) == MB_YESNO || (type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDYES : IDOK;

@@ -55,7 +55,7 @@ CWnd::Impl::~Impl() { RetireTimers(timers); }
 void WndTimer::Notify() {
     CWnd* owner = owner_;
     UINT id = id_;
-    owner->Dispatch(WM_TIMER, id, 0, [owner, id] { owner->OnTimer(id); });
+    RunCatchingErrors([&] { owner->Dispatch(WM_TIMER, id, 0, [owner, id] { owner->OnTimer(id); }); });
 }
 
 // ---------------------------------------------------------------- CWnd

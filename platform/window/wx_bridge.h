@@ -70,6 +70,25 @@ wxWindow* ModalOwner();
 // runs, the program ends at once, after the same exit work.
 void EndMessageLoop();
 
+// Called by the toolkit's application object while it handles an exception
+// that reached a loop: tells it on stderr and ends the program
+// (CWinApp::EndWithoutQuestions with kExitAfterError), or at once where that
+// cannot be.
+void EndAfterErrorInMessageLoop();
+
+// Runs `work` where the toolkit calls the program from its loop without
+// catching what it throws (a timer, a posted message, a call after): an
+// exception out of it ends the program as one that reached the message loop
+// does, rather than pass through the toolkit's own code.
+template <typename Work>
+void RunCatchingErrors(Work&& work) {
+    try {
+        work();
+    } catch (...) {
+        EndAfterErrorInMessageLoop();
+    }
+}
+
 class BridgeFrame : public wxFrame, public Bridge {
 public:
     BridgeFrame(CWnd* owner, const wxString& title, long style);

@@ -95,7 +95,7 @@ public:
     }
     // The runtime folder of the buses of a group, kept short so that the
     // accessibility bus's socket fits in it.
-    static fs::path RuntimeFolder(pid_t group) { return "/tmp/mc-a11y-" + std::to_string(group); }
+    static fs::path RuntimeFolder(pid_t group) { return "/tmp/" + RunName("a11y", group); }
     // The bus's address; empty when it did not start.
     const std::string& Address() const { return address_; }
     // The process group of the buses.

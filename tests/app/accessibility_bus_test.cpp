@@ -25,7 +25,7 @@ void KillGroup(pid_t group) {
 }
 
 TEST(AccessibilityBusTest, TheBusEndsWithTheTestProcessKilled) {
-    const fs::path folder = fs::temp_directory_path() / ("mc-bus-" + std::to_string(::getpid()));
+    const fs::path folder = fs::temp_directory_path() / RunName("bus");
     fs::remove_all(folder);
     const pid_t group = FromAKilledTest(
         [&] {
@@ -60,7 +60,7 @@ std::vector<fs::path> FilesNamedBy(const std::string& address) {
 // no socket and no folder on the machine, also where the test's folder is
 // named after a test as long as the longest program test's name.
 TEST(AccessibilityBusTest, TheBusesLeaveNoFileBehindHoweverTheyEnd) {
-    const fs::path folder = fs::temp_directory_path() / ("mc-bus-" + std::to_string(::getpid()) + "-" +
+    const fs::path folder = fs::temp_directory_path() / (RunName("bus") + "-" +
                                                          std::string(100, 'x'));
     // Kept off the display: the launcher publishes the accessibility bus's
     // address on the display's root window, and a killed one leaves it there

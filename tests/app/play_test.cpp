@@ -6,18 +6,7 @@
 
 namespace {
 
-// The view fills the frame's client area below the menu bar; on a 1280 x 1024
-// display the frame takes the large layout, whose client area is 632 x 492.
-constexpr int kClientHeight = 492;
-struct Area {
-    int x0, y0, x1, y1;  // view coordinates, end exclusive
-};
-constexpr Area kLedReadout{481, 4, 541, 21};
-constexpr Area kGrid{0, 194, 630, 194 + 172};
-
-int ChangedPixels(const ScreenShot& a, const ScreenShot& b, int viewX, int viewY, Area area) {
-    return ChangedPixels(a, b, viewX + area.x0, viewY + area.y0, area.x1 - area.x0, area.y1 - area.y0);
-}
+constexpr ViewArea kGrid{0, 194, 630, 194 + 172};
 
 }  // namespace
 
@@ -33,17 +22,17 @@ TEST_F(ProgramTest, PlayStopFromTheFileMenuMovesTheReadoutAndThePlayRow) {
     ASSERT_FALSE((main = MainWindow()).empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     const WindowGeometry frame = GeometryOf(main);
-    const int x = frame.x, y = frame.y, h = frame.height;
-    ASSERT_GE(h, kClientHeight) << "frame " << frame.width << "x" << h;
-    const int viewX = x, viewY = y + h - kClientHeight;
+    ASSERT_GE(frame.height, kViewHeight) << "frame " << frame.width << "x" << frame.height;
+    const std::pair<int, int> view = ViewOrigin(main);
+    const int viewX = view.first;
 
     // Stopped: nothing moves.
     ScreenShot before = ReadScreen();
     ASSERT_GT(before.width, viewX + 632) << "no frame buffer to read";
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     ScreenShot still = ReadScreen();
-    EXPECT_EQ(ChangedPixels(before, still, viewX, viewY, kLedReadout), 0);
-    EXPECT_EQ(ChangedPixels(before, still, viewX, viewY, kGrid), 0);
+    EXPECT_EQ(ChangedPixels(before, still, view, kLedReadout), 0);
+    EXPECT_EQ(ChangedPixels(before, still, view, kGrid), 0);
 
     // File menu, fifth row: "Play / Stop". A busy machine (or the thread
     // checker) can hold the program off the processor for a second or more:
@@ -53,7 +42,7 @@ TEST_F(ProgramTest, PlayStopFromTheFileMenuMovesTheReadoutAndThePlayRow) {
     EXPECT_TRUE(WaitFor(
         [&] {
             playing = ReadScreen();
-            return ChangedPixels(still, playing, viewX, viewY, kGrid) > 0;
+            return ChangedPixels(still, playing, view, kGrid) > 0;
         },
         kWithin))
         << "the grid did not show the play row";
@@ -62,8 +51,8 @@ TEST_F(ProgramTest, PlayStopFromTheFileMenuMovesTheReadoutAndThePlayRow) {
     WaitFor(
         [&] {
             later = ReadScreen();
-            readoutMoved = readoutMoved || ChangedPixels(playing, later, viewX, viewY, kLedReadout) > 0;
-            rowMoved = rowMoved || ChangedPixels(playing, later, viewX, viewY, kGrid) > 0;
+            readoutMoved = readoutMoved || ChangedPixels(playing, later, view, kLedReadout) > 0;
+            rowMoved = rowMoved || ChangedPixels(playing, later, view, kGrid) > 0;
             return readoutMoved && rowMoved;
         },
         kWithin);
@@ -78,7 +67,7 @@ TEST_F(ProgramTest, PlayStopFromTheFileMenuMovesTheReadoutAndThePlayRow) {
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             ScreenShot now = ReadScreen();
-            const bool still = ChangedPixels(stopped, now, viewX, viewY, kLedReadout) == 0;
+            const bool still = ChangedPixels(stopped, now, view, kLedReadout) == 0;
             stopped = std::move(now);
             return still;
         },

@@ -25,9 +25,11 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/jack_server.h"
+#include "tests/run_id.h"
 #include "tests/xvfb_screen.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +102,25 @@ inline std::string DescribeRunningProgram(pid_t pid) {
     return out;
 }
 
+// The main window's view fills the frame's client area below the menu bar; on
+// a 1280 x 1024 display the frame takes the large layout, whose client area
+// is 632 x 492. Areas of the view in its own coordinates, end exclusive.
+constexpr int kViewHeight = 492;
+struct ViewArea {
+    int x0, y0, x1, y1;
+};
+constexpr ViewArea kLedReadout{481, 4, 541, 21};  // the LED readout of song position and row
+
+// The view's top left corner on the display, given the main window.
+inline std::pair<int, int> ViewOrigin(const std::string& main) {
+    const WindowGeometry frame = GeometryOf(main);
+    return {frame.x, frame.y + frame.height - kViewHeight};
+}
+
+inline int ChangedPixels(const ScreenShot& a, const ScreenShot& b, std::pair<int, int> view, ViewArea area) {
+    return ChangedPixels(a, b, view.first + area.x0, view.second + area.y0, area.x1 - area.x0, area.y1 - area.y0);
+}
+
 // How long a test waits for what the program must do (a window to show, a
 // key to take effect, the program to end). A wait ends as soon as that is
 // done, so the limit only decides when a program that never does it fails:
@@ -113,6 +134,15 @@ inline bool WaitFor(const std::function<bool()>& done, int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return done();
+}
+
+// True once the LED readout of the main window's view moves, as it does
+// while the program plays, within ms.
+inline bool ReadoutMoves(const std::string& main, int ms) {
+    const std::pair<int, int> view = ViewOrigin(main);
+    ScreenShot first = ReadScreen();
+    if (first.width < view.first + kLedReadout.x1) return false;  // no frame buffer to read
+    return WaitFor([&] { return ChangedPixels(first, ReadScreen(), view, kLedReadout) > 0; }, ms);
 }
 
 // Runs `start` in a stand-in for a test process, which reports the id that
@@ -149,7 +179,7 @@ protected:
     void SetUp() override {
         // A machine with jackd whose server does not come up says why.
         EXPECT_EQ(jack_.Failure(), "");
-        root_ = fs::temp_directory_path() / ("mc-app-" + std::to_string(::getpid()) + "-" +
+        root_ = fs::temp_directory_path() / (RunName("app") + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "config");
@@ -170,7 +200,9 @@ protected:
         fs::remove_all(root_);
     }
 
-    void Start(const fs::path& folder, std::vector<std::string> args = {}) {
+    // Starts the program in `folder` with `args`, and with the environment
+    // variables `env` (NAME=VALUE) beside the test's own.
+    void Start(const fs::path& folder, std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
         const pid_t test = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -179,6 +211,13 @@ protected:
             // its clients on a server that is stopping.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != test) ::_exit(127);
+            // The signals to end as a user's program has them: a test
+            // program started in the background by a shell without job
+            // control has SIGINT ignored, which would stay so across exec.
+            for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             ::chdir(folder.c_str());
             std::freopen((root_ / "stderr.txt").c_str(), "a", stderr);
             ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
@@ -188,6 +227,7 @@ protected:
             // it cannot commit.
             ::setenv("GSETTINGS_BACKEND", "memory", 1);
             if (!jack_.Name().empty()) ::setenv("JACK_DEFAULT_SERVER", jack_.Name().c_str(), 1);
+            for (std::string& e : env) ::putenv(e.data());
             std::vector<char*> argv{const_cast<char*>(MC_PROGRAM)};
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -299,7 +339,7 @@ protected:
 
     // The program's audio output plays on a server of the test's own, where
     // the machine has jackd; it ends with the test program.
-    JackServer jack_{"mc-app-" + std::to_string(::getpid()), 512};
+    JackServer jack_{RunName("app"), 512};
     fs::path root_;
     pid_t pid_ = -1;
 };

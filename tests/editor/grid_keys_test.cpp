@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tests/editor/key_fixture.h"
+#include "tests/run_id.h"
 #include "host/audio_device.h"
 
 namespace {
@@ -255,7 +256,7 @@ TEST_F(GridKeysTest, SpaceTogglesTheTransportAndLoopsThePattern) {
 }
 
 TEST_F(GridKeysTest, PatternDumpNeverReadsPastThePattern) {
-    const auto dir = std::filesystem::temp_directory_path() / ("mc-dump-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / RunName("dump");
     std::filesystem::create_directories(dir);
     const auto path = (dir / kPatternDumpFile).string();
     auto dump = [&] {

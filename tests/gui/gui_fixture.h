@@ -26,6 +26,7 @@
 #include "shared/editor.h"
 #include "shared/song_info.h"
 #include "shared/transport.h"
+#include "tests/run_id.h"
 #include "ui/main_frame.h"
 #include "ui/synth_view.h"
 #include "ui/tool_windows.h"
@@ -45,7 +46,7 @@ protected:
         // process, which that process's TearDown removes.
         const pid_t owner = GTEST_FLAG_GET(internal_run_death_test).empty() ? ::getpid() : ::getppid();
         dir_ = std::filesystem::temp_directory_path() /
-               ("mc-gui-" + std::to_string(owner) + "-" +
+               (RunName("gui", owner) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);

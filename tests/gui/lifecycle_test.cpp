@@ -1,8 +1,12 @@
 // Start and end of the application: the order of the steps, the first and a
 // later start, the command line, the default song present and absent.
+#include <wx/window.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "tests/gui/gui_fixture.h"
 
@@ -428,4 +432,86 @@ TEST_F(LifecycleDeathTest, AQuitFromALoopInsideTheMessageLoopEndsTheProgramAfter
     EXPECT_EXIT(runAndQuitFromADialog(), ::testing::ExitedWithCode(3),
                 "exit work: priority normal, CloseAudioDevice, CloseMidiIn, CloseMidiOut, CloseAudioBackend, "
                 "timeEndPeriod 1, help quit\\.");
+}
+
+// An error that reaches the message loop (an exception out of a handler) is
+// told on the error output, with its text, and ends the program as a Quit
+// does without its question (the changed song is not saved), with exit status
+// kExitAfterError after the whole exit work: thrown in a handler the toolkit
+// dispatches (a window's event), in a call after, and in a loop inside the
+// message loop (a modal dialog's).
+TEST_F(LifecycleDeathTest, AnErrorThatReachesTheMessageLoopEndsTheProgramAfterItsExitWork) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    songFiles["_default_.mcs"] = DocIoResult::Ok;
+    enum class From { WindowEvent, CallAfter, ModalDialog };
+    auto runAndThrow = [this](From from) {
+        ReportingApp app(trace);
+        if (!Start(app)) std::_Exit(90);
+        auto* frame = dynamic_cast<CFrameWnd*>(app.m_pMainWnd);
+        if (!frame || !frame->GetActiveDocument()) std::_Exit(95);
+        frame->GetActiveDocument()->SetModifiedFlag(true);  // a Quit would ask whether to save it
+        onBox = [](const std::string& text) {
+            std::fprintf(stderr, "asked: %s\n", text.c_str());
+            std::_Exit(94);
+        };
+        SetModalDialogHandler(nullptr);  // the dialog runs its own loop
+        AfxCallAfter([from, frame] {
+            if (from == From::CallAfter) throw std::runtime_error("a planted error");
+            if (from == From::WindowEvent) {
+                auto* window = static_cast<wxWindow*>(frame->GetSafeHwnd());
+                window->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { throw std::runtime_error("a planted error"); }, 4711);
+                wxCommandEvent press(wxEVT_BUTTON, 4711);
+                window->HandleWindowEvent(press);
+                return;
+            }
+            CDialog box(IDD_STEPS_PER_BEAT, nullptr);
+            AfxCallAfter([] { throw std::runtime_error("a planted error"); });
+            box.DoModal();
+            std::fprintf(stderr, "the program ran on after its main window went\n");
+            std::_Exit(91);
+        });
+        const int rc = app.Run();
+        std::_Exit(rc);
+    };
+    for (const From from : {From::WindowEvent, From::CallAfter, From::ModalDialog}) {
+        SCOPED_TRACE(from == From::WindowEvent ? "a window's event" : from == From::CallAfter ? "a call after" : "a modal dialog");
+        EXPECT_EXIT(runAndThrow(from), ::testing::ExitedWithCode(kExitAfterError),
+                    "an unexpected error ends the program: a planted error\n.*"
+                    "exit work: priority normal, CloseAudioDevice, CloseMidiIn, CloseMidiOut, CloseAudioBackend, "
+                    "timeEndPeriod 1, help quit\\.");
+    }
+}
+
+// Asked to end while it starts (as a signal to end asks, here while it lists
+// its audio devices, before it has read its settings), the program ends once
+// the start is over, as a Quit does, after the whole exit work: the settings
+// it read are written back, never the defaults over them.
+TEST_F(LifecycleDeathTest, AnEndAskedForWhileItStartsComesOnceTheStartIsOver) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    songFiles["_default_.mcs"] = DocIoResult::Ok;
+    {
+        CWinApp writer;
+        writer.SetProfilePath(ProfilePath());
+        writer.WriteProfileInt("Miscellaneous", "First Run", 0);
+        writer.WriteProfileInt("Internal sequencer", "Follow song position", 0);
+        writer.WriteProfileInt("Internal sequencer", "Tracker style", 1);
+        writer.FlushProfile();
+    }
+    auto runAndEnd = [this] {
+        ReportingApp app(trace);
+        GetAppServices().enumerateAudioDevices = [this, &app] {
+            trace.push_back("EnumerateAudioDevices");
+            app.EndWithoutQuestions(0);
+        };
+        if (!Start(app)) std::_Exit(90);
+        if (!app.m_pMainWnd) std::_Exit(95);
+        std::fprintf(stderr, "started\n");
+        const int rc = app.Run();
+        std::fprintf(stderr, "stored: %d %d\n", StoredInt("Internal sequencer", "Follow song position"),
+                     StoredInt("Internal sequencer", "Tracker style"));
+        std::_Exit(rc);
+    };
+    EXPECT_EXIT(runAndEnd(), ::testing::ExitedWithCode(0),
+                "started\n.*exit work: priority normal, CloseAudioDevice, CloseMidiIn, CloseMidiOut, "
+                "CloseAudioBackend, timeEndPeriod 1, help quit\\.\nstored: 0 1\n");
 }

@@ -15,6 +15,7 @@
 #include "shared/app_settings.h"
 #include "shared/editor.h"
 #include "shared/settings.h"
+#include "tests/run_id.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("mc-settings-" + std::to_string(::getpid()) + "-" +
+               (RunName("settings") + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);

@@ -38,6 +38,7 @@
 
 #include "tests/eventually.h"
 #include "tests/jack_server.h"
+#include "tests/run_id.h"
 
 extern char** environ;
 
@@ -155,7 +156,7 @@ protected:
             if (std::getenv("MC_REQUIRE_JACK") != nullptr) FAIL() << "jackd not found";
             GTEST_SKIP() << "no jackd";
         }
-        dir_ = fs::temp_directory_path() / ("mc-jack-server-" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / RunName("jack-server");
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -271,7 +272,7 @@ TEST_F(JackServerTest, AServerWhoseClientsJustDiedEndsCleanlyWhenStopped) {
         // The clients' process first: the server is named after it.
         const pid_t child = StartChild(End::Clients, report);
         ASSERT_GT(child, 0);
-        JackServer server("mc-live-" + std::to_string(child), 1024);
+        JackServer server(RunName("live", child), 1024);
         if (!server.Failure().empty() || server.Name().empty()) {
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
@@ -298,7 +299,7 @@ TEST_F(JackServerTest, AServerWhoseClientsJustDiedEndsCleanlyWhenStopped) {
                                         : "exit status " + std::to_string(WEXITSTATUS(end.status)))
             << ", " << end.leftovers << " leftovers freed by its guard\n"
             << server.Log(0);
-        const std::vector<std::string> held = HeldBy(pid, "mc-live-" + std::to_string(child), segments);
+        const std::vector<std::string> held = HeldBy(pid, RunName("live", child), segments);
         EXPECT_TRUE(held.empty()) << "the server did not give everything back:" << Lines(held);
     }
 }
@@ -364,7 +365,7 @@ TEST_F(JackServerTest, AServerThatNeverComesUpFailsAndTheTestProgramGoesOn) {
     ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
     std::string failure, name;
     {
-        JackServer server("mc-live-" + std::to_string(::getpid()), 1024);
+        JackServer server(RunName("live"), 1024);
         failure = server.Failure();
         name = server.Name();
     }
@@ -421,7 +422,7 @@ void WriteReport(const std::string& report, const std::string& text) {
         WriteReport(report, "open");
         for (;;) std::this_thread::sleep_for(1s);  // until killed
     }
-    const std::string name = "mc-live-" + std::to_string(::getpid());
+    const std::string name = RunName("live");
     JackServer* server = nullptr;
     if (end == End::KilledAfterItsThreadEnded) {
         std::thread([&] { server = new JackServer(name, 1024); }).join();

@@ -56,6 +56,7 @@
 #include "shared/render_call.h"
 #include "shared/settings.h"
 #include "tests/jack_server.h"
+#include "tests/run_id.h"
 #include "tests/live_audio/graph_sync.h"
 #include "tests/live_audio/machine_watch.h"
 #include "tests/live_audio/own_process.h"
@@ -252,7 +253,7 @@ protected:
     static void SetUpTestSuite() {
         const std::string pid = std::to_string(getpid());
         if (g_server == nullptr) {
-            g_server = new JackServer("mc-live-" + pid, kServerPeriod);
+            g_server = new JackServer(RunName("live"), kServerPeriod);
             // The audio library and the recorder find the server by this name.
             if (!g_server->Name().empty()) setenv("JACK_DEFAULT_SERVER", g_server->Name().c_str(), 1);
             RaiseServer(g_server->Pid());

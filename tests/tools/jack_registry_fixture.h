@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tools/jack_registry.h"
+#include "tests/run_id.h"
 
 // The registry as a server finds it: the header (magic "JACK", protocol,
 // kind of memory, size, header length, segment entry length), eight server
@@ -41,7 +42,7 @@ protected:
     static_assert(kRegistrySize == jack_registry::kRegistrySize);
 
     void SetUp() override {
-        std::string dir = "/tmp/mc-registry-" + std::to_string(::getpid()) + "-XXXXXX";
+        std::string dir = "/tmp/" + RunName("registry") + "-XXXXXX";
         ASSERT_NE(::mkdtemp(dir.data()), nullptr);
         dir_ = dir;
         registry_.assign(kRegistrySize, 0);
@@ -149,15 +150,31 @@ protected:
         return child;
     }
 
-    // Writes the registry, runs `tool` on it with `lockKey` and returns the
-    // registry as the tool left it; the exit status in `status`.
-    std::vector<uint8_t> Run(const std::string& tool, key_t lockKey, int* status = nullptr) {
+    // A test run's id (tools/jack_registry.h): of a run still going, which
+    // process `by` (running: this one, or the one that started it) began,
+    // or of one whose process has ended.
+    static std::string RunGoing(pid_t by = ::getpid()) { return "r" + std::to_string(by) + "t1700000000"; }
+    static std::string RunEnded() { return "r" + std::to_string(DeadPid()) + "t1700000000"; }
+    // The names of run `run`'s test servers: a script's, and a fixture's
+    // started by test process `pid`.
+    static std::string ScriptServer(const std::string& prefix, const std::string& run) { return prefix + run; }
+    static std::string FixtureServer(const std::string& prefix, const std::string& run, int32_t pid) {
+        return prefix + run + "-" + std::to_string(pid);
+    }
+
+    // Writes the registry, runs `tool` on it with `lockKey` (and `options`
+    // before the fixture's own) and returns the registry as the tool left it;
+    // the exit status in `status`. The registry is written only when `write`
+    // says so: a tool run again reads what the one before left.
+    std::vector<uint8_t> Run(const std::string& tool, key_t lockKey, int* status = nullptr,
+                             const std::string& options = "", bool write = true) {
         const std::string file = dir_ + "/jack-shm-registry";
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(registry_.data()),
-                                                    static_cast<std::streamsize>(registry_.size()));
-        const std::string command = std::string(MC_TOOLS_DIR) + "/" + tool + " --registry " + file + " --lock-key " +
-                                    std::to_string(lockKey) + " --folder " + dir_ + " >" + Beside(".out") +
-                                    " 2>" + Beside(".err");
+        if (write)
+            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(registry_.data()),
+                                                        static_cast<std::streamsize>(registry_.size()));
+        const std::string command = std::string(MC_TOOLS_DIR) + "/" + tool + " " + options + " --registry " + file +
+                                    " --lock-key " + std::to_string(lockKey) + " --folder " + dir_ + " >" +
+                                    Beside(".out") + " 2>" + Beside(".err");
         const int raw = std::system(command.c_str());
         const int code = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         if (status != nullptr) {
