@@ -10,7 +10,8 @@ that value, any other variable cannot be told.
 The compile definitions NAME="VALUE" (target_compile_definitions,
 add_compile_definitions, add_definitions) are what C++ sources see as macros:
 a value under the build or source folder, or a target's file, is a path of
-ours.
+ours. So are the test programs' paths, given as mc_NAME=VALUE (mc_test_paths)
+and seen by their sources as the macro MC_NAME (tests/test_paths.h).
 """
 import re
 
@@ -31,6 +32,8 @@ KEYWORDS = {"COMMAND", "WORKING_DIRECTORY", "DEPENDS", "OUTPUT", "BYPRODUCTS", "
             "NAME", "CONFIGURATIONS", "SOURCES", "ALL", "APPEND", "COMMAND_ERROR_IS_FATAL", "ENCODING"}
 RUNNERS = {"add_custom_command", "add_custom_target", "add_test", "execute_process"}
 DEFINERS = {"target_compile_definitions", "add_compile_definitions", "add_definitions"}
+# A test program's path, wherever the build lists one (mc_test_paths).
+TEST_PATH = re.compile(r"^(mc_[a-z0-9_]+)=(.+)$", re.S)
 
 
 def invocations(text):
@@ -83,6 +86,11 @@ class Build:
                         m = re.match(r"^(?:-D)?([A-Za-z_][A-Za-z0-9_]*)=(.*)$", text, re.S)
                         if m:
                             self.definitions[m.group(1)] = self.definition(m.group(1), m.group(2))
+                for text, quoted in args:
+                    m = TEST_PATH.match(text)
+                    if m and not quoted:
+                        macro = m.group(1).upper()
+                        self.definitions[macro] = self.definition(macro, m.group(2))
 
     def definition(self, name, value):
         text = value[1:-1] if len(value) >= 2 and value[0] == value[-1] == '"' else value

@@ -105,6 +105,10 @@ CASES = [
     ("a helper's parameter, from each call", cpp(WRAPPER), {"timeout", "lame"}, 1),
     ("a path in the build from a compile definition",
      {**cpp(BUILD_PATH), "CMakeLists.txt": DEFINITIONS}, set(), 0),
+    ("a path in the build from a test program's own list of paths (as MC_NAME)",
+     {**cpp(BUILD_PATH), "CMakeLists.txt": "set(_paths mc_tools_dir=${CMAKE_BINARY_DIR}/tools\n"
+                                           "  mc_source_dir=${CMAKE_SOURCE_DIR})\nmc_test_paths(t ${_paths})\n"},
+     set(), 0),
     ("quoted paths with arguments that name nothing", cpp(QUOTED_PATHS), {"flac"}, 0),
     ("a program run through another by the exec family", cpp(EXEC), {"env", "sort"}, 0),
     ("os.system with an f-string", {"tools/convert.py": "import os\nos.system(f\"sox {1} out.wav\")\n"},
