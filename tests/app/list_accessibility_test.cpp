@@ -94,6 +94,9 @@ std::string Joined(const std::vector<std::string>& names) {
 }
 
 constexpr uint32_t kSamples = 24;  // more than the organizer's list shows at once
+// How long a key that opens a dialog is given before it is pressed again,
+// where its first press may be taken by the window it was pressed on.
+constexpr int kEachTry = 4000;
 
 }  // namespace
 
@@ -290,10 +293,21 @@ TEST_F(ListAccessibilityTest, EveryUpDownSliderFieldAndListReadsNamedByItsLabelA
                                                            << pressSaid;
                 WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, kWithin);
             } else {
-                dialog = Open(main, c.keys, title);
-                // The key's first press after a move of the cursor may be taken
-                // by the main window's own keyboard handling.
-                for (int tries = 0; *c.again && tries < 5 && dialog.empty(); ++tries) dialog = Open(main, c.again, title);
+                if (!*c.again) {
+                    dialog = Open(main, c.keys, title);
+                } else {
+                    // The key's first press after a move of the cursor may be
+                    // taken by the main window's own keyboard handling: the
+                    // keys before it, then it pressed until the dialog shows,
+                    // looked for a few seconds after each press and as long in
+                    // all as any dialog is given.
+                    const std::string keys(c.keys);
+                    Press(main, keys.substr(0, keys.rfind(' ')));
+                    for (int waited = 0; waited < kWithin && dialog.empty(); waited += kEachTry) {
+                        Press(main, c.again);
+                        WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, kEachTry);
+                    }
+                }
             }
             ASSERT_FALSE(dialog.empty()) << title << " did not open";
             const auto [output, said] = RunClient(root_, "accessible_up_downs.py", " controls '" + title + "'", 300);
@@ -349,7 +363,7 @@ TEST_F(ListAccessibilityTest, PlacesReadInTheOpenHelpAndInSelectCommandScrolledL
         // main window's own keyboard handling: pressed until the dialog shows.
         for (int tries = 0; tries < 5 && dialog.empty(); ++tries) {
             Press(main, "Return");
-            WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, 4000);
+            WaitFor([&] { return !(dialog = FindWindow("^" + title + "$")).empty(); }, kEachTry);
         }
         ASSERT_FALSE(dialog.empty()) << "Select command did not open";
         Press(dialog, "End");
