@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <utility>
 
+#include "platform/audio/source_slot.h"
 #include "platform/jack/jack_client.h"
 #include "platform/system/client_names.h"
 #include "platform/system/threads.h"
@@ -80,15 +80,10 @@ public:
     bool ServerGone() const { return client_->ServerGone(); }
     jack_client_t* Client() const { return client_->Handle(); }
 
-    void Attach(AudioSource* s) { source_.store(s, std::memory_order_seq_cst); }
+    void Attach(AudioSource* s) { slot_.Attach(s); }
     // Returns once the callback no longer pulls the old source: at once when
     // the server has gone (its callback never runs again).
-    void Detach() {
-        source_.store(nullptr, std::memory_order_seq_cst);
-        // Once the callback is seen not pulling, it sees no source until the
-        // next attach (it marks itself pulling before it looks again).
-        while (pulling_.load(std::memory_order_seq_cst)) std::this_thread::yield();
-    }
+    void Detach() { slot_.Detach(); }
     uint64_t Xruns() const { return xruns_.load(std::memory_order_relaxed); }
 
     // Lets the connections follow JACK device `device`: each port to the
@@ -136,17 +131,7 @@ private:
         auto* self = static_cast<JackOutput*>(arg);
         float* out[2] = {static_cast<float*>(jack_port_get_buffer(self->port_[0], frames)),
                          static_cast<float*>(jack_port_get_buffer(self->port_[1], frames))};
-        // The first look takes what the last attach or detach published.
-        AudioSource* s = self->source_.load(std::memory_order_acquire);
-        if (s != nullptr) {
-            // Marked pulling before the source is looked at again, so a
-            // detach either waits for this pull or is seen here.
-            self->pulling_.store(true, std::memory_order_seq_cst);
-            if (self->source_.load(std::memory_order_seq_cst) != s) {
-                self->pulling_.store(false, std::memory_order_release);
-                s = nullptr;
-            }
-        }
+        AudioSource* s = self->slot_.Begin();
         if (s == nullptr) {
             for (float* o : out) std::memset(o, 0, static_cast<size_t>(frames) * sizeof(float));
             return 0;
@@ -164,8 +149,7 @@ private:
             }
             done += n;
         }
-        // What the pull wrote is seen by the thread that detaches.
-        self->pulling_.store(false, std::memory_order_release);
+        self->slot_.End();
         return 0;
     }
 
@@ -176,10 +160,8 @@ private:
 
     std::unique_ptr<JackClient> client_;
     jack_port_t* port_[2] = {nullptr, nullptr};
-    // The hand-over with the server's thread: an attach publishes what was
-    // set up for the source, a detach takes what the last pull wrote.
-    std::atomic<AudioSource*> source_{nullptr};
-    std::atomic<bool> pulling_{false};
+    // The hand-over with the server's thread.
+    SourceSlot slot_;
     std::atomic<uint64_t> xruns_{0};
     bool raised_ = false;  // the callback's own
     // The callback's own; a source writes a frame as one 32-bit word.

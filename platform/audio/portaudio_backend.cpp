@@ -26,11 +26,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/jack_output.h"
+#include "platform/audio/source_slot.h"
 #include "platform/jack/jack_client.h"
 #include "platform/system/client_names.h"
 #include "platform/system/threads.h"
@@ -83,29 +83,15 @@ struct PaOutput {
     PaStream* stream = nullptr;
     bool running = false;  // started and not aborted (owner's thread)
 
-    void Attach(AudioSource* s) { source.store(s, std::memory_order_seq_cst); }
-    void Detach() {
-        source.store(nullptr, std::memory_order_seq_cst);
-        // Once the callback is seen not pulling, it sees no source until the
-        // next attach (it marks itself pulling before it looks again).
-        while (pulling.load(std::memory_order_seq_cst)) std::this_thread::yield();
-    }
+    void Attach(AudioSource* s) { slot.Attach(s); }
+    void Detach() { slot.Detach(); }
 
     static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
                         PaStreamCallbackFlags flags, void* user) {
         auto* self = static_cast<PaOutput*>(user);
-        // The first look takes what the last attach or detach published (the
-        // first attach comes before the start, so the set-up among it).
-        AudioSource* s = self->source.load(std::memory_order_acquire);
-        if (s != nullptr) {
-            // Marked pulling before the source is looked at again, so a detach
-            // either waits for this pull or is seen here.
-            self->pulling.store(true, std::memory_order_seq_cst);
-            if (self->source.load(std::memory_order_seq_cst) != s) {
-                self->pulling.store(false, std::memory_order_release);
-                s = nullptr;
-            }
-        }
+        // The first attach comes before the start, so the set-up among what
+        // the first look takes.
+        AudioSource* s = self->slot.Begin();
         if (s == nullptr) {
             std::memset(output, 0, static_cast<size_t>(frames) * 4);
             return paContinue;
@@ -116,15 +102,12 @@ struct PaOutput {
         }
         if (flags & paOutputUnderflow) self->underflows.fetch_add(1, std::memory_order_relaxed);
         s->Pull(static_cast<int16_t*>(output), static_cast<uint32_t>(frames));
-        // What the pull wrote is seen by the thread that detaches.
-        self->pulling.store(false, std::memory_order_release);
+        self->slot.End();
         return paContinue;
     }
 
-    // The hand-over with the audio library's thread: an attach publishes what
-    // was set up for the source, a detach takes what the last pull wrote.
-    std::atomic<AudioSource*> source{nullptr};
-    std::atomic<bool> pulling{false};
+    // The hand-over with the audio library's thread.
+    SourceSlot slot;
     std::atomic<uint64_t> underflows{0};
     bool raised = false;  // the callback's own
 };

@@ -3,21 +3,8 @@
 
 #include <jack/midiport.h>
 
+#include "platform/jack/server_buffer_reads.h"
 #include "platform/midi/midi.h"
-
-// The port's buffer is the server's shared memory, which the sending client's
-// process thread wrote in the same cycle; the server runs the two clients one
-// after the other and wakes each by means the thread checker does not see.
-// The copy out of that buffer, and nothing else, is left out of its checking.
-#ifdef __SANITIZE_THREAD__
-extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
-#define MC_SERVER_BUFFER_READS_BEGIN() AnnotateIgnoreReadsBegin(__FILE__, __LINE__)
-#define MC_SERVER_BUFFER_READS_END() AnnotateIgnoreReadsEnd(__FILE__, __LINE__)
-#else
-#define MC_SERVER_BUFFER_READS_BEGIN()
-#define MC_SERVER_BUFFER_READS_END()
-#endif
 
 std::unique_ptr<JackMidiIn> JackMidiIn::Open(const char* client, const char* port, const std::string& source) {
     std::unique_ptr<JackMidiIn> in(new JackMidiIn);

@@ -51,6 +51,7 @@
 #include "host/audio_device.h"
 #include "host/render_paths.h"
 #include "platform/audio/audio_backend.h"
+#include "platform/jack/server_buffer_reads.h"
 #include "platform/system/threads.h"
 #include "shared/message_box.h"
 #include "shared/render_call.h"
@@ -66,21 +67,6 @@
 namespace {
 
 constexpr size_t kMaxFrames = 44100 * 6;
-
-// The recorder's input buffers are the server's shared memory that the audio
-// library's process thread wrote in the same cycle; the server runs the two
-// clients one after the other and wakes each by means the thread checker does
-// not see. Its reads of those buffers, and nothing else, are left out of the
-// checking.
-#ifdef __SANITIZE_THREAD__
-extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
-#define MC_SERVER_BUFFER_READS_BEGIN() AnnotateIgnoreReadsBegin(__FILE__, __LINE__)
-#define MC_SERVER_BUFFER_READS_END() AnnotateIgnoreReadsEnd(__FILE__, __LINE__)
-#else
-#define MC_SERVER_BUFFER_READS_BEGIN()
-#define MC_SERVER_BUFFER_READS_END()
-#endif
 
 // A JACK client with two input ports that records what our output plays,
 // and when: the steady-clock time of each period's call (after the program's

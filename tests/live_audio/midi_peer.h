@@ -14,10 +14,7 @@
 #include <string>
 #include <vector>
 
-#ifdef __SANITIZE_THREAD__
-extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
-#endif
+#include "platform/jack/server_buffer_reads.h"
 
 class MidiPeer {
 public:
@@ -78,20 +75,6 @@ private:
         return names;
     }
 
-    // The input port's buffer is the server's shared memory, which the
-    // sending client's process thread (the MIDI library's, when the sender
-    // runs in this process) wrote in the same cycle; the server runs the two
-    // clients one after the other and wakes each by means the thread checker
-    // does not see. The peer's reads of that buffer, and nothing else, are
-    // left out of the checking.
-#ifdef __SANITIZE_THREAD__
-    static void ServerBufferReadsBegin() { AnnotateIgnoreReadsBegin(__FILE__, __LINE__); }
-    static void ServerBufferReadsEnd() { AnnotateIgnoreReadsEnd(__FILE__, __LINE__); }
-#else
-    static void ServerBufferReadsBegin() {}
-    static void ServerBufferReadsEnd() {}
-#endif
-
     static int Process(jack_nframes_t n, void* arg) {
         auto* p = static_cast<MidiPeer*>(arg);
         void* out = jack_port_get_buffer(p->out_, n);
@@ -116,7 +99,7 @@ private:
         const uint32_t events = jack_midi_get_event_count(in);
         uint32_t c = p->recvCount_.load(std::memory_order_relaxed);
         // The loop reads nothing but the input buffer (its writes are checked).
-        ServerBufferReadsBegin();
+        MC_SERVER_BUFFER_READS_BEGIN();
         for (uint32_t i = 0; i < events && c < p->received_.size(); ++i) {
             jack_midi_event_t e;
             if (jack_midi_event_get(&e, in, i) != 0) continue;
@@ -124,7 +107,7 @@ private:
             for (size_t b = 0; b < e.size && b < 4; ++b) w |= uint32_t(e.buffer[b]) << (8 * b);
             p->received_[c++] = w;
         }
-        ServerBufferReadsEnd();
+        MC_SERVER_BUFFER_READS_END();
         p->recvCount_.store(c, std::memory_order_release);
         return 0;
     }

@@ -19,15 +19,7 @@
 #include <string>
 #include <vector>
 
-// The recorder's input buffers are the server's shared memory that the
-// program's process thread wrote in the same cycle; the server runs the two
-// clients one after the other and wakes each by means the thread checker does
-// not see. Its reads of those buffers, and nothing else, are left out of the
-// checking.
-#ifdef __SANITIZE_THREAD__
-extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
-#endif
+#include "platform/jack/server_buffer_reads.h"
 
 class ToneRecorder {
 public:
@@ -102,9 +94,7 @@ private:
         const auto* l = static_cast<const float*>(jack_port_get_buffer(r->in_[0], n));
         const auto* rt = static_cast<const float*>(jack_port_get_buffer(r->in_[1], n));
         size_t c = r->count_.load(std::memory_order_relaxed);
-#ifdef __SANITIZE_THREAD__
-        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
-#endif
+        MC_SERVER_BUFFER_READS_BEGIN();
         for (jack_nframes_t i = 0; i < n && c < kMaxFrames; ++i) {
             const auto left = static_cast<int16_t>(std::lrintf(l[i] * 32768.0f));
             const auto right = static_cast<int16_t>(std::lrintf(rt[i] * 32768.0f));
@@ -112,9 +102,7 @@ private:
             if (c == 0 && w == 0) continue;  // the silence before the sound
             r->frames_[c++] = w;
         }
-#ifdef __SANITIZE_THREAD__
-        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
-#endif
+        MC_SERVER_BUFFER_READS_END();
         r->count_.store(c, std::memory_order_release);
         return 0;
     }
