@@ -179,8 +179,11 @@ protected:
     void SetUp() override {
         // A machine with jackd whose server does not come up says why.
         EXPECT_EQ(jack_.Failure(), "");
-        root_ = fs::temp_directory_path() / (RunName("app") + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // One folder, also for a case of a table, whose name holds a slash
+        // ("Test/Stopped"): a folder inside another would leave that one.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        root_ = fs::temp_directory_path() / (RunName("app") + "-" + test);
         fs::remove_all(root_);
         fs::create_directories(root_ / "config");
         fs::create_directories(root_ / "work");
