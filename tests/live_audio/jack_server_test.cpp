@@ -311,7 +311,7 @@ TEST_F(JackServerTest, AServerWhoseClientsJustDiedEndsCleanlyWhenStopped) {
 TEST_F(JackServerTest, AServerStoppedUnderItsClientsEndsAndLeavesNothing) {
     for (const int signal : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
-        JackServer server("mc-live-" + std::to_string(::getpid()), 1024);
+        JackServer server(RunName("live") + "1", 1024);  // beside the live output suite's
         ASSERT_FALSE(server.Name().empty()) << "no server: " << server.Failure();
         const std::string name = server.Name();
         const pid_t pid = server.Pid();

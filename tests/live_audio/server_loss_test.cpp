@@ -38,6 +38,7 @@
 #include "tests/live_audio/midi_peer.h"
 #include "tests/live_audio/returns_within.h"
 #include "tests/live_audio/tone_recorder.h"
+#include "tests/run_id.h"
 
 namespace {
 
@@ -63,8 +64,9 @@ protected:
         jack_set_error_function(Quiet);
         jack_set_info_function(Quiet);
         // A name of its own beside the live output suite's server, should
-        // that suite run in this process too.
-        name_ = "mc-live-" + std::to_string(::getpid()) + "0";
+        // that suite run in this process too; the run's, so that its end
+        // check judges what the server leaves.
+        name_ = RunName("live") + "0";
         server_ = std::make_unique<JackServer>(name_, 1024);
         if (server_->Name().empty()) {
             if (!server_->Failure().empty()) FAIL() << server_->Failure();
