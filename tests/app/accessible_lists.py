@@ -24,7 +24,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from accessible_bus import children, fail, find, program, wait_for, xdotool
+from accessible_bus import WAIT_S, children, fail, find, program, wait_for, xdotool
 
 
 def window(title):
@@ -87,6 +87,28 @@ def click(acc):
     if w <= 0 or h <= 0:
         fail(f"clicking '{acc.name}'", f"it has no place: {x}, {y}, {w} x {h}")
     xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1")
+
+
+def click_until(acc, step, done, each_s=4):
+    """Clicks acc until done() is something, again every each_s seconds, all
+    within the one WAIT_S: on a busy machine a click can come while the
+    window under it still settles after a dialog closed, and nothing takes
+    it. A repeat is said on stderr."""
+    end = time.monotonic() + WAIT_S
+    while True:
+        click(acc)
+        again = min(end, time.monotonic() + each_s)
+        while time.monotonic() < again:
+            try:
+                found = done()
+                if found:
+                    return found
+            except Exception:  # an object gone while the list changes
+                pass
+            time.sleep(0.1)
+        if time.monotonic() >= end:
+            fail(step, f"not within {WAIT_S} s")
+        print(f"{step}: not yet, clicked again", file=sys.stderr, flush=True)
 
 
 def press(title, keys):
@@ -155,8 +177,7 @@ def organizer(title, added, wave):
 
     pyatspi.Registry.registerEventListener(told, "object:state-changed:focused")
     third = cell(table, 2)
-    click(third)
-    wait_for("the third row selected", lambda: rows_with(table, pyatspi.STATE_SELECTED))
+    click_until(third, "the third row selected", lambda: rows_with(table, pyatspi.STATE_SELECTED))
     hear_until(lambda: f"+table cell: {third.name}" in news, 10)
     pyatspi.Registry.deregisterEventListener(told, "object:state-changed:focused")
     line("Focus news", news)
@@ -182,8 +203,8 @@ def organizer(title, added, wave):
     wait_for("the first row replaced", lambda: first_cells(table)[0] != before)
     line("Rows after replace", first_cells(table))
 
-    click(cell(table, 1))
-    wait_for("the second row selected", lambda: cell(table, 1).getState().contains(pyatspi.STATE_SELECTED))
+    click_until(cell(table, 1), "the second row selected",
+                lambda: cell(table, 1).getState().contains(pyatspi.STATE_SELECTED))
     count = table.queryTable().nRows
     remove = wait_for("the Remove button", lambda: find(dialog, lambda a: a.name == "Remove"))
     act(remove, "choosing Remove")
