@@ -65,7 +65,9 @@ TEST(FileReplacementTest, ACommittedFileTakesThePathsPlaceAndOneGivenUpLeavesItA
             } else {
                 EXPECT_FALSE(fs::exists(path)) << "a file was left where there was none";
             }
-            if (c.link) EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced by a file";
+            if (c.link) {
+                EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced by a file";
+            }
             if (c.fileBefore) {
                 EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
                           fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
