@@ -19,21 +19,29 @@ def fail(step, why):
     sys.exit(1)
 
 
-def wait_for(step, what):
-    """What `what` returns once it is something; a read that fails (an object
-    gone while windows come and go) is tried again until the time is up."""
-    end = time.monotonic() + WAIT_S
-    why = f"not within {WAIT_S} s"
+def poll(what, end):
+    """What `what` returns once it is something, or None once the monotonic
+    time `end` has passed, with the last failed read's error; a read that
+    fails (an object gone while windows come and go) is tried again."""
+    error = None
     while True:
         try:
             found = what()
             if found:
-                return found
+                return found, None
         except Exception as e:  # the bus says why: a timeout, an object gone
-            why = f"not within {WAIT_S} s: {e}"
+            error = e
         if time.monotonic() > end:
-            fail(step, why)
+            return None, error
         time.sleep(0.1)
+
+
+def wait_for(step, what):
+    """What `what` returns once it is something, tried until WAIT_S is up."""
+    found, error = poll(what, time.monotonic() + WAIT_S)
+    if not found:
+        fail(step, f"not within {WAIT_S} s" + (f": {error}" if error else ""))
+    return found
 
 
 def children(acc):

@@ -24,7 +24,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from accessible_bus import WAIT_S, children, fail, find, program, wait_for, xdotool
+from accessible_bus import WAIT_S, children, fail, find, poll, program, wait_for, xdotool
 
 
 def window(title):
@@ -97,15 +97,9 @@ def click_until(acc, step, done, each_s=4):
     end = time.monotonic() + WAIT_S
     while True:
         click(acc)
-        again = min(end, time.monotonic() + each_s)
-        while time.monotonic() < again:
-            try:
-                found = done()
-                if found:
-                    return found
-            except Exception:  # an object gone while the list changes
-                pass
-            time.sleep(0.1)
+        found, _ = poll(done, min(end, time.monotonic() + each_s))
+        if found:
+            return found
         if time.monotonic() >= end:
             fail(step, f"not within {WAIT_S} s")
         print(f"{step}: not yet, clicked again", file=sys.stderr, flush=True)
