@@ -78,17 +78,30 @@ start_jack "$jack_name" 1024 build/jackd.log
 # in /tmp goes too, as what its JACK servers left does.
 trap 'end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
 
+# What ctest shares out among the windowed runs (mc_gui_test in
+# CMakeLists.txt): half the jobs, at least two, may be windowed runs, each
+# starting a program with its virtual display and servers; and of JACK's
+# eight places for the machine, this run's own server holds one.
+windowed=$(( jobs / 2 > 2 ? jobs / 2 : 2 ))
+resources=build/ctest-resources.json
+cat > "$resources" <<EOF
+{"version": {"major": 1, "minor": 0},
+ "local": [{"windowed": [{"id": "0", "slots": $windowed}],
+            "jack_places": [{"id": "0", "slots": 7}]}]}
+EOF
+tests=(--output-on-failure -j"$jobs" --resource-spec-file "$resources")
+
 echo "== tests (sanitizers) =="
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+ctest --test-dir build-asan "${tests[@]}"
 bash scripts/fuzz.sh
 
 echo "== tests (thread sanitizer) =="
 # The checker's options (TSAN_OPTIONS) come with each test, from
 # CMakeLists.txt.
-ctest --test-dir build-tsan --output-on-failure -j"$jobs"
+ctest --test-dir build-tsan "${tests[@]}"
 
 echo "== tests =="
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build "${tests[@]}"
 
 # The run leaves the machine as it found it: its JACK servers stopped, no
 # place and no file of a dead test server left in JACK's registry and
