@@ -157,7 +157,11 @@ def organizer(title, added, wave):
     add = wait_for("the Add button", lambda: find(dialog, lambda a: a.name == "<< Add"))
     act(add, "choosing Add")
     choose_file(added)
-    wait_for("a row added", lambda: table.queryTable().nRows == count + 1)
+    found, _ = poll(lambda: table.queryTable().nRows == count + 1, time.monotonic() + WAIT_S)
+    if not found:
+        # A box the program shows instead (a load it refused) is named.
+        shown = [" ".join(xdotool("getwindowname", w)) for w in xdotool("search", "--onlyvisible", "--name", ".")]
+        fail("a row added", f"not within {WAIT_S} s; the windows showing: {shown}")
     line("Rows after load", first_cells(table))
 
     # What a screen reader is told as the click gives the list the focus and
