@@ -83,7 +83,7 @@ trap 'end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
 # starting a program with its virtual display and servers; and of JACK's
 # eight places for the machine, this run's own server holds one.
 windowed=$(( jobs / 2 > 2 ? jobs / 2 : 2 ))
-resources=build/ctest-resources.json
+resources="$PWD/build/ctest-resources.json"
 cat > "$resources" <<EOF
 {"version": {"major": 1, "minor": 0},
  "local": [{"windowed": [{"id": "0", "slots": $windowed}],
