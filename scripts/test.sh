@@ -79,10 +79,13 @@ start_jack "$jack_name" 1024 build/jackd.log
 trap 'end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
 
 # What ctest shares out among the windowed runs (mc_gui_test in
-# CMakeLists.txt): half the jobs, at least two, may be windowed runs, each
-# starting a program with its virtual display and servers; and of JACK's
-# eight places for the machine, this run's own server holds one.
-windowed=$(( jobs / 2 > 2 ? jobs / 2 : 2 ))
+# CMakeLists.txt): a quarter of the jobs, at least two, may be windowed runs,
+# each starting a program under a sanitizer with its virtual display and
+# servers, and each needing about two processors for its program's start and
+# its servers' answers to come in time (with half the jobs, on eight
+# processors, a test server still refused the program's client now and then);
+# and of JACK's eight places for the machine, this run's own server holds one.
+windowed=$(( jobs / 4 > 2 ? jobs / 4 : 2 ))
 resources="$PWD/build/ctest-resources.json"
 cat > "$resources" <<EOF
 {"version": {"major": 1, "minor": 0},
