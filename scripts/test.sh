@@ -51,14 +51,17 @@ if command -v ccache >/dev/null; then
             "-DCMAKE_CXX_FLAGS=-fdebug-prefix-map=$PWD=." "-DCMAKE_C_FLAGS=-fdebug-prefix-map=$PWD=.")
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+# Each tree's tests share the machine out among as many tests at once as the
+# run's jobs (MC_TEST_JOBS in CMakeLists.txt).
+configure=(-G Ninja -DMC_TEST_JOBS="$jobs" "${launcher[@]}")
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" >/dev/null
 cmake --build build -j"$jobs"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMC_SANITIZE=ON -DMC_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMC_SANITIZE=ON -DMC_BENCH=OFF "${configure[@]}" >/dev/null
 cmake --build build-asan -j"$jobs"
 
 # The ThreadSanitizer tree holds only the test programs that start threads.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TSAN=ON -DMC_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TSAN=ON -DMC_BENCH=OFF "${configure[@]}" >/dev/null
 cmake --build build-tsan -j"$jobs"
 
 # The live MIDI and platform tests of every tree play on a JACK server of
@@ -78,33 +81,17 @@ start_jack "$jack_name" 1024 build/jackd.log
 # in /tmp goes too, as what its JACK servers left does.
 trap 'end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
 
-# What ctest shares out among the windowed runs (mc_gui_test in
-# CMakeLists.txt): a quarter of the jobs, at least two, may be windowed runs,
-# each starting a program under a sanitizer with its virtual display and
-# servers, and each needing about two processors for its program's start and
-# its servers' answers to come in time (with half the jobs, on eight
-# processors, a test server still refused the program's client now and then);
-# and of JACK's eight places for the machine, this run's own server holds one.
-windowed=$(( jobs / 4 > 2 ? jobs / 4 : 2 ))
-resources="$PWD/build/ctest-resources.json"
-cat > "$resources" <<EOF
-{"version": {"major": 1, "minor": 0},
- "local": [{"windowed": [{"id": "0", "slots": $windowed}],
-            "jack_places": [{"id": "0", "slots": 7}]}]}
-EOF
-tests=(--output-on-failure -j"$jobs" --resource-spec-file "$resources")
-
 echo "== tests (sanitizers) =="
-ctest --test-dir build-asan "${tests[@]}"
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
 bash scripts/fuzz.sh
 
 echo "== tests (thread sanitizer) =="
 # The checker's options (TSAN_OPTIONS) come with each test, from
 # CMakeLists.txt.
-ctest --test-dir build-tsan "${tests[@]}"
+ctest --test-dir build-tsan --output-on-failure -j"$jobs"
 
 echo "== tests =="
-ctest --test-dir build "${tests[@]}"
+ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The run leaves the machine as it found it: its JACK servers stopped, no
 # place and no file of a dead test server left in JACK's registry and
