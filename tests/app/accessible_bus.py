@@ -36,11 +36,12 @@ def poll(what, end):
         time.sleep(0.1)
 
 
-def wait_for(step, what):
-    """What `what` returns once it is something, tried until WAIT_S is up."""
+def wait_for(step, what, explain=None):
+    """What `what` returns once it is something, tried until WAIT_S is up;
+    `explain`, when given, adds what it tells to the failure."""
     found, error = poll(what, time.monotonic() + WAIT_S)
     if not found:
-        fail(step, f"not within {WAIT_S} s" + (f": {error}" if error else ""))
+        fail(step, f"not within {WAIT_S} s" + (f": {error}" if error else "") + (f"; {explain()}" if explain else ""))
     return found
 
 
@@ -85,3 +86,8 @@ def program():
 
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
+
+
+def windows_showing():
+    """The titles of the display's windows that show."""
+    return [" ".join(xdotool("getwindowname", w)) for w in xdotool("search", "--onlyvisible", "--name", ".")]

@@ -24,7 +24,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from accessible_bus import WAIT_S, children, fail, find, poll, program, wait_for, xdotool
+from accessible_bus import WAIT_S, children, fail, find, poll, program, wait_for, windows_showing, xdotool
 
 
 def window(title):
@@ -157,11 +157,9 @@ def organizer(title, added, wave):
     add = wait_for("the Add button", lambda: find(dialog, lambda a: a.name == "<< Add"))
     act(add, "choosing Add")
     choose_file(added)
-    found, _ = poll(lambda: table.queryTable().nRows == count + 1, time.monotonic() + WAIT_S)
-    if not found:
-        # A box the program shows instead (a load it refused) is named.
-        shown = [" ".join(xdotool("getwindowname", w)) for w in xdotool("search", "--onlyvisible", "--name", ".")]
-        fail("a row added", f"not within {WAIT_S} s; the windows showing: {shown}")
+    # A box the program shows instead (a load it refused) is named.
+    wait_for("a row added", lambda: table.queryTable().nRows == count + 1,
+             lambda: f"the windows showing: {windows_showing()}")
     line("Rows after load", first_cells(table))
 
     # What a screen reader is told as the click gives the list the focus and
