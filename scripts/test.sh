@@ -52,8 +52,10 @@ if command -v ccache >/dev/null; then
 fi
 
 # Each tree's tests share the machine out among as many tests at once as the
-# run's jobs (MC_TEST_JOBS in CMakeLists.txt).
+# run's jobs (MC_TEST_JOBS in CMakeLists.txt). ctest counts in half
+# processors (MC_TEST_PROCESSORS there): its -j is twice the jobs.
 configure=(-G Ninja -DMC_TEST_JOBS="$jobs" "${launcher[@]}")
+halves=$((2 * jobs))
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" >/dev/null
 cmake --build build -j"$jobs"
 
@@ -82,16 +84,16 @@ start_jack "$jack_name" 1024 build/jackd.log
 trap 'end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
 
 echo "== tests (sanitizers) =="
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$halves"
 bash scripts/fuzz.sh
 
 echo "== tests (thread sanitizer) =="
 # The checker's options (TSAN_OPTIONS) come with each test, from
 # CMakeLists.txt.
-ctest --test-dir build-tsan --output-on-failure -j"$jobs"
+ctest --test-dir build-tsan --output-on-failure -j"$halves"
 
 echo "== tests =="
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$halves"
 
 # The run leaves the machine as it found it: its JACK servers stopped, no
 # place and no file of a dead test server left in JACK's registry and

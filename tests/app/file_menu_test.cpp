@@ -85,7 +85,7 @@ TEST_F(ProgramTest, TheFileMenuWithRecentFilesShowsEveryRowAndRunsTheRowClicked)
                 rows = now;
                 return settled;
             },
-            5000);
+            kWithin);
         return rows;
     };
     // The row's command runs: the window it opens shows.
