@@ -65,6 +65,16 @@ def read_tree(acc):
     return 1 + sum(read_tree(c) for c in children(acc))
 
 
+def read_program(app):
+    """How many objects the program holds, each of them read, once its main
+    window reads with what it holds: while a large window closes, the
+    toolkit's bridge may for a moment answer with the main window empty."""
+    frames = windows(app, MAIN_TITLE)
+    if not frames or not children(frames[0]):
+        return None
+    return read_tree(app)
+
+
 def open_and_read(app, named):
     """Opens the window named "Menu|Row|Title" through its row's action and
     prints how many objects it holds; returns its title."""
@@ -103,7 +113,7 @@ def new_client(title):
 if sys.argv[1:2] == ["--one"]:
     app = wait_for("the program on the accessibility bus", program)
     print("Windows:", "|".join(w.name for w in children(app)), flush=True)
-    print("Program:", wait_for("reading the program", lambda: read_tree(app)), flush=True)
+    print("Program:", wait_for("reading the program", lambda: read_program(app)), flush=True)
     for named in sys.argv[2:]:
         open_and_read(app, named)
     sys.exit(0)
@@ -115,6 +125,6 @@ for named in sys.argv[1:]:
     ids = wait_for(f"the window of '{title}'", lambda: xdotool("search", "--onlyvisible", "--name", f"^{title}$"))
     xdotool("windowfocus", "--sync", ids[0], "key", "Escape")
     wait_for(f"'{title}' closing on Escape", lambda: not windows(app, title))
-    print(f"Program after {title}:", wait_for(f"reading the program after '{title}'", lambda: read_tree(app)),
+    print(f"Program after {title}:", wait_for(f"reading the program after '{title}'", lambda: read_program(app)),
           flush=True)
     new_client(title)
