@@ -1,6 +1,8 @@
 // The program's JACK clients (see jack_client.h).
 #include "platform/jack/jack_client.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -23,7 +25,19 @@ std::unique_ptr<JackClient> JackClient::Open(const char* name, jack_status_t* st
     for (JackClient* c : Clients())
         if (c->ServerGone()) c->CloseLocked();
     jack_status_t own{};
-    jack_client_t* handle = jack_client_open(name, JackNoStartServer, status != nullptr ? status : &own);
+    jack_status_t& said = status != nullptr ? *status : own;
+    // A server that answered but could not take the client (its listening
+    // thread started too late on a busy machine, or the server's greeting
+    // went unanswered for its two seconds) is asked again; a server that is
+    // not there is not.
+    constexpr int kTries = 4;
+    jack_client_t* handle = nullptr;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        handle = jack_client_open(name, JackNoStartServer, &said);
+        if (handle != nullptr || (said & JackServerError) == 0 || (said & JackServerFailed) != 0) break;
+        timespec pause{0, 100000000};
+        if (attempt < kTries) ::nanosleep(&pause, nullptr);
+    }
     if (handle == nullptr) return nullptr;
     std::unique_ptr<JackClient> client(new JackClient);
     client->client_ = handle;

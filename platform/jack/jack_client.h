@@ -1,9 +1,8 @@
 // A client of the program on a JACK server, and the end of that server.
 //
 // The program opens every client of its own through here (the audio output,
-// the MIDI input and output, the one that lists the audio devices); only the
-// MIDI library's listing client is the library's, opened and closed within
-// one listing.
+// the MIDI input and output, the ones that list the audio devices and the
+// MIDI ports).
 //
 // A server that goes away (stopped, or killed) tells each client on a thread
 // of the JACK library within some tens of milliseconds; the client only notes
@@ -14,8 +13,9 @@
 // client of the process has opened on a server that came up since, closes
 // that new client in its place, whose own close then crashes the process. A
 // dead client left open harms no later one. So every opening here first
-// closes the clients of the program whose server has gone, and the MIDI
-// library's listing is preceded by the same (CloseThoseWhoseServerWent).
+// closes the clients of the program whose server has gone (as does
+// CloseThoseWhoseServerWent, for a client of the process that is not the
+// program's).
 //
 // Opening, closing and the use of Handle() are the owner's, on one thread at
 // a time; the server's end is noted on the library's thread.
@@ -31,7 +31,8 @@ class JackClient {
 public:
     // A client named `name` (JACK numbers a taken name on) on the server the
     // environment names, which is never started for it; null when no server
-    // answers, with `status` (when given) saying why.
+    // answers, with `status` (when given) saying why. A server that answers
+    // but refuses the opening is asked again a few times first.
     static std::unique_ptr<JackClient> Open(const char* name, jack_status_t* status = nullptr);
     ~JackClient();
     JackClient(const JackClient&) = delete;

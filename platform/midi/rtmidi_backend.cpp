@@ -1,7 +1,6 @@
-// The RtMidi back-end: ports of the ALSA sequencer (when the machine has one)
-// and of JACK (while a server runs), in that order, listed through RtMidi and
-// opened through RtMidi on the sequencer; but an input or output on a JACK
-// port is the back-end's own (jack_midi_in.h, jack_midi_out.h).
+// The RtMidi back-end: ports of the ALSA sequencer (when the machine has one),
+// listed and opened through RtMidi, then those of JACK (while a server runs),
+// listed and opened by the back-end itself (jack_midi_in.h, jack_midi_out.h).
 //
 // Stable names: ALSA names end in the client and port numbers the sequencer
 // hands out on each run ("Synth:Synth Port 1 128:0"); they are cut off. A name
@@ -18,20 +17,23 @@
 // crashed the program now and then, and one left open dies with the program
 // instead of closing. And the library's JACK clients cannot learn that their
 // server has gone, nor be kept from closing out of turn once it has (see
-// platform/jack/jack_client.h). A JACK input or output is therefore a client
-// of the back-end's own, made with the JACK API, which stops its client
-// before it lets go of anything the process thread uses, and learns of its
-// server's end: closed, it leaves the server at once. Only the library's
-// listing client remains, opened and closed within a listing, after the
-// program's clients whose server has gone have been closed.
+// platform/jack/jack_client.h), nor say whether a server that refused them is
+// there at all. A JACK input or output is therefore a client of the
+// back-end's own, made with the JACK API, which stops its client before it
+// lets go of anything the process thread uses, and learns of its server's
+// end: closed, it leaves the server at once. The JACK ports are listed by a
+// client of the program's own too (platform/jack/jack_client.h), in the
+// order the server gives them, as the library listed them.
 #include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <regex>
+#include <type_traits>
 #include <vector>
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include "platform/jack/jack_client.h"
 #include "platform/midi/jack_midi_in.h"
@@ -40,8 +42,6 @@
 #include "platform/system/client_names.h"
 
 namespace {
-
-const RtMidi::Api kApis[] = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK};
 
 void QuietErrors(RtMidiError::Type, const std::string&, void*) {}
 
@@ -73,15 +73,16 @@ std::unique_ptr<Midi> MakeClient(RtMidi::Api api, const char* clientName) {
     }
 }
 
+// The JACK server's MIDI ports an input takes from (the others' outputs) or
+// an output plays to (their inputs).
+template <typename Midi>
+constexpr unsigned long kJackFlow = std::is_same_v<Midi, RtMidiIn> ? JackPortIsOutput : JackPortIsInput;
+
 template <typename Midi>
 std::vector<Port> ListPorts(uint32_t& error) {
     std::vector<Port> ports;
     error = 0;
-    // The library's JACK client opens below.
-    JackClient::CloseThoseWhoseServerWent();
-    for (RtMidi::Api api : kApis) {
-        auto m = MakeClient<Midi>(api, kMidiListClientName);
-        if (!m) continue;
+    if (auto m = MakeClient<Midi>(RtMidi::LINUX_ALSA, kMidiListClientName)) {
         const unsigned n = m->getPortCount();
         for (unsigned i = 0; i < n; ++i) {
             std::string raw;
@@ -94,8 +95,14 @@ std::vector<Port> ListPorts(uint32_t& error) {
                 return ports;
             }
             if (IsOwnClientPort(raw)) continue;
-            ports.push_back({StableName(api, raw), api, i, raw});
+            ports.push_back({StableName(RtMidi::LINUX_ALSA, raw), RtMidi::LINUX_ALSA, i, raw});
         }
+    }
+    if (const std::unique_ptr<JackClient> lister = JackClient::Open(kMidiListClientName)) {
+        const char** names = jack_get_ports(lister->Handle(), nullptr, JACK_DEFAULT_MIDI_TYPE, kJackFlow<Midi>);
+        for (unsigned i = 0; names != nullptr && names[i] != nullptr; ++i)
+            if (!IsOwnClientPort(names[i])) ports.push_back({names[i], RtMidi::UNIX_JACK, i, names[i]});
+        jack_free(names);
     }
     std::vector<std::string> names;
     for (const Port& p : ports) names.push_back(p.name);

@@ -1,11 +1,17 @@
 // The RtMidi back-end on a JACK server: the program's ports found by their
 // names, clock and system real-time messages passing both ways, system
-// exclusive kept out, the program's own ports never listed. Needs a JACK
-// server (skipped without one unless MC_REQUIRE_JACK is set).
+// exclusive kept out, the program's own ports never listed, a client that a
+// busy server refused asked for again. Needs a JACK server (skipped without
+// one unless MC_REQUIRE_JACK is set).
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <jack/thread.h>
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -13,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/jack/jack_client.h"
 #include "platform/system/client_names.h"
 #include "platform/midi/midi.h"
 #include "tests/eventually.h"
@@ -213,6 +220,72 @@ TEST(MidiJack, AnOutputSwitchedBetweenTwoPortsSendsToTheOpenOneAlone) {
     EXPECT_EQ(TimesReceived(b, 0x403C90), 0);
     EXPECT_EQ(TimesReceived(b, 0x403D90), 1);
     EXPECT_EQ(TimesReceived(b, 0x403E90), 0);
+}
+
+// The next thread the JACK library starts in this process begins late, as a
+// thread may on a machine busy enough (a sanitizer's build among many tests):
+// the client it listens for is refused by its server, which answered.
+std::atomic<int> g_lateStartMs{0};
+struct LateStart {
+    void* (*routine)(void*);
+    void* arg;
+    int ms;
+};
+// The library cancels a thread it gave up on while it still sleeps here: the
+// address checker's marks on this frame's stack would outlive it, so the
+// frame has none.
+__attribute__((no_sanitize("address"))) void* StartLate(void* start) {
+    auto* s = static_cast<LateStart*>(start);
+    void* (*routine)(void*) = s->routine;
+    void* arg = s->arg;
+    timespec pause{s->ms / 1000, (s->ms % 1000) * 1000000L};
+    delete s;
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+    return routine(arg);
+}
+int CreateLate(pthread_t* thread, const pthread_attr_t* attr, void* (*routine)(void*), void* arg) {
+    return pthread_create(thread, attr, StartLate, new LateStart{routine, arg, g_lateStartMs.exchange(0)});
+}
+class NextJackThreadStartsLate {
+public:
+    NextJackThreadStartsLate() {
+        jack_set_thread_creator(CreateLate);
+        g_lateStartMs = 1500;
+    }
+    ~NextJackThreadStartsLate() {
+        g_lateStartMs = 0;
+        jack_set_thread_creator(pthread_create);
+    }
+};
+
+// A server that answers but refuses a client is asked again: the program's
+// listing finds the ports, and its clients open, where the first opening was
+// refused. Without a second asking, the listing is empty and the port can't
+// be opened (seen under the thread checker on a loaded machine).
+TEST(MidiJack, AClientRefusedByABusyServerIsAskedAgain) {
+    MidiPeer peer("mc_midi_busy");
+    if (!peer.Running()) {
+        if (std::getenv("MC_REQUIRE_JACK")) FAIL() << "no JACK server";
+        GTEST_SKIP() << "no JACK server";
+    }
+    {
+        // What the server does with a client whose listener starts late.
+        NextJackThreadStartsLate late;
+        jack_status_t status{};
+        jack_client_t* refused = jack_client_open("mc_midi_refused", JackNoStartServer, &status);
+        if (refused != nullptr) jack_client_close(refused);
+        ASSERT_EQ(refused, nullptr) << "the server took a client whose listener started late";
+        ASSERT_NE(status & JackServerError, 0) << std::hex << status;
+    }
+    {
+        NextJackThreadStartsLate late;
+        EXPECT_TRUE(Has(MidiListInputs().names, peer.OutputName()));
+    }
+    {
+        NextJackThreadStartsLate late;
+        EXPECT_NE(JackClient::Open("mc_midi_asked_again"), nullptr);
+    }
 }
 
 }  // namespace
