@@ -66,13 +66,17 @@ def read_tree(acc):
 
 
 def read_program(app):
-    """How many objects the program holds, each of them read, once its main
-    window reads with what it holds: while a large window closes, the
-    toolkit's bridge may for a moment answer with the main window empty."""
-    frames = windows(app, MAIN_TITLE)
-    if not frames or not children(frames[0]):
-        return None
-    return read_tree(app)
+    """How many objects the program holds, each of them read, once a read
+    finds its main window with what it holds: while a large window closes,
+    the toolkit's bridge may for a moment answer with the main window empty,
+    or with no window at all."""
+    read_one(app)
+    read, whole = 1, False
+    for window in children(app):
+        held = read_tree(window)
+        read += held
+        whole = whole or (window.name == MAIN_TITLE and held > 1)
+    return read if whole else None
 
 
 def open_and_read(app, named):
