@@ -177,8 +177,11 @@ TEST_F(MessageBoxOwnerTest, ABoxFromADialogLeavesThatDialogInFrontWithTheFocus) 
         ASSERT_FALSE(main.empty());
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the start-up ends
         ASSERT_TRUE(c.raise(main)) << "the dialog did not open";
-        const std::string dialog = FindWindow(Caption(c.dialogId));
-        std::string box;
+        // Looked for until found, as the box is: a search while another
+        // window of the program goes (the chooser) may miss it.
+        std::string dialog, box;
+        ASSERT_TRUE(WaitFor([&] { return !(dialog = FindWindow(Caption(c.dialogId))).empty(); }, kWithin))
+            << "the dialog is not shown";
         ASSERT_TRUE(WaitFor([&] { return !(box = FindWindow("^MorvelCanopy I$")).empty(); }, kWithin))
             << "no message box";
         // The box lies directly over its dialog.
