@@ -26,10 +26,10 @@ std::unique_ptr<JackClient> JackClient::Open(const char* name, jack_status_t* st
         if (c->ServerGone()) c->CloseLocked();
     jack_status_t own{};
     jack_status_t& said = status != nullptr ? *status : own;
-    // A server that answered but could not take the client (its listening
-    // thread started too late on a busy machine, or the server's greeting
-    // went unanswered for its two seconds) is asked again; a server that is
-    // not there is not.
+    // A server that answered but did not take the client is asked again: on
+    // a busy machine the client's listening thread may start too late, or
+    // answer a notification after the library's two seconds. A server that
+    // is not there is not asked again.
     constexpr int kTries = 4;
     jack_client_t* handle = nullptr;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
