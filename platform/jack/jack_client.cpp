@@ -1,10 +1,10 @@
 // The program's JACK clients (see jack_client.h).
 #include "platform/jack/jack_client.h"
 
-#include <time.h>
-
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,11 +32,11 @@ std::unique_ptr<JackClient> JackClient::Open(const char* name, jack_status_t* st
     // is not there is not asked again.
     constexpr int kTries = 4;
     jack_client_t* handle = nullptr;
-    for (int attempt = 1; attempt <= kTries; ++attempt) {
+    for (int attempt = 1;; ++attempt) {
         handle = jack_client_open(name, JackNoStartServer, &said);
-        if (handle != nullptr || (said & JackServerError) == 0 || (said & JackServerFailed) != 0) break;
-        timespec pause{0, 100000000};
-        if (attempt < kTries) ::nanosleep(&pause, nullptr);
+        const bool refused = handle == nullptr && (said & JackServerError) != 0 && (said & JackServerFailed) == 0;
+        if (!refused || attempt == kTries) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (handle == nullptr) return nullptr;
     std::unique_ptr<JackClient> client(new JackClient);
