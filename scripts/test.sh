@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test: the unit tests
-# under AddressSanitizer and UBSan, a bounded run of the fuzz targets, the test
-# programs that start threads under ThreadSanitizer, then the unit tests of the
-# normal build.
+# Sets up the machine, builds everything and runs every test: a bounded run of
+# the fuzz targets, then in one ctest run the unit tests under AddressSanitizer
+# and UBSan, the test programs that start threads under ThreadSanitizer and
+# the unit tests of the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,6 +66,9 @@ cmake --build build-asan -j"$jobs"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TSAN=ON -DMC_BENCH=OFF "${configure[@]}" >/dev/null
 cmake --build build-tsan -j"$jobs"
 
+echo "== fuzz targets =="
+bash scripts/fuzz.sh
+
 # The live MIDI and platform tests of every tree play on a JACK server of
 # their own, stopped after the last test (end_jack, scripts/jack-dummy.sh).
 # It must run before the test processes start, since they list the audio
@@ -83,17 +86,19 @@ start_jack "$jack_name" 1024 build/jackd.log
 # in /tmp goes too, as what its JACK servers left does.
 trap 'end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
 
-echo "== tests (sanitizers) =="
-ctest --test-dir build-asan --output-on-failure -j"$halves"
-bash scripts/fuzz.sh
-
-echo "== tests (thread sanitizer) =="
-# The checker's options (TSAN_OPTIONS) come with each test, from
-# CMakeLists.txt.
-ctest --test-dir build-tsan --output-on-failure -j"$halves"
-
-echo "== tests =="
-ctest --test-dir build --output-on-failure -j"$halves"
+# The three trees' tests run in one ctest run (a folder whose test file names
+# the three), so that the machine is shared out among all of them at once:
+# the windowed runs of every tree, the longest, start first, and the short
+# tests of any tree fill the processors beside them, where three runs one
+# after the other each ended with processors idle behind their last long
+# test. The trees' builds write the same resource file. A sanitizer tree's
+# tests are named with the tree first ("asan:", "tsan:"), the normal tree's
+# without; the ThreadSanitizer checker's options (TSAN_OPTIONS) come with each
+# test of its tree, from CMakeLists.txt.
+echo "== tests (AddressSanitizer and UBSan, ThreadSanitizer, normal) =="
+mkdir -p build-all
+printf 'subdirs("%s" "%s" "%s")\n' "$PWD/build-asan" "$PWD/build-tsan" "$PWD/build" > build-all/CTestTestfile.cmake
+ctest --test-dir build-all --output-on-failure -j"$halves" --resource-spec-file "$PWD/build/ctest-resources.json"
 
 # The run leaves the machine as it found it: its JACK servers stopped, no
 # place and no file of a dead test server left in JACK's registry and
