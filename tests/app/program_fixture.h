@@ -279,16 +279,20 @@ protected:
         Shell("xdotool key --delay 30 " + keys + " 2>/dev/null");
         return true;
     }
-    // Answers a message box with Enter; true once it is gone.
+    // Answers a message box with Enter; true once it is gone. Enter is
+    // pressed again only when the box still shows seconds later (the first
+    // press came before the box took keys): pressed while the box closes, it
+    // would reach the window under the box instead, and act there.
     bool Dismiss(const std::string& box) {
+        const auto gone = [&] {
+            return Shell("xdotool search --onlyvisible --name '^MorvelCanopy I$' 2>/dev/null").find(box) ==
+                   std::string::npos;
+        };
         return WaitFor(
             [&] {
-                if (Shell("xdotool search --onlyvisible --name '^MorvelCanopy I$' 2>/dev/null").find(box) ==
-                    std::string::npos)
-                    return true;
+                if (gone()) return true;
                 Press(box, "Return");
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                return false;
+                return WaitFor(gone, 5000);
             },
             kWithin);
     }
