@@ -196,7 +196,11 @@ def organizer(title, added, wave):
     before = first_cells(table)[0]
     act(replace, "choosing Replace")
     choose_file(wave)
-    wait_for("the first row replaced", lambda: first_cells(table)[0] != before)
+    # A box the program shows instead is named, and the list as a client that
+    # finds it afresh reads it.
+    wait_for("the first row replaced", lambda: first_cells(table)[0] != before,
+             lambda: f"the windows showing: {windows_showing()}; the list found afresh reads: "
+                     f"{[first_cells(t) for t in tables(dialog)]}")
     line("Rows after replace", first_cells(table))
 
     click_until(cell(table, 1), "the second row selected",
