@@ -288,13 +288,15 @@ protected:
             return Shell("xdotool search --onlyvisible --name '^MorvelCanopy I$' 2>/dev/null").find(box) ==
                    std::string::npos;
         };
-        return WaitFor(
-            [&] {
-                if (gone()) return true;
-                Press(box, "Return");
-                return WaitFor(gone, 5000);
-            },
-            kWithin);
+        // Twice the usual wait, in time on the clock: each try waits seconds
+        // of its own.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * kWithin);
+        while (!gone()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Press(box, "Return");
+            WaitFor(gone, 5000);
+        }
+        return true;
     }
     static std::vector<std::string> Listing(const fs::path& folder) {
         std::vector<std::string> names;
