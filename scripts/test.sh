@@ -91,14 +91,15 @@ trap 'end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
 # the windowed runs of every tree, the longest, start first, and the short
 # tests of any tree fill the processors beside them, where three runs one
 # after the other each ended with processors idle behind their last long
-# test. The trees' builds write the same resource file. A sanitizer tree's
-# tests are named with the tree first ("asan:", "tsan:"), the normal tree's
-# without; the ThreadSanitizer checker's options (TSAN_OPTIONS) come with each
-# test of its tree, from CMakeLists.txt.
+# test. ctest shares out the windowed slots and JACK's places by the resource
+# file the trees' test files name (each tree's build writes the same one). A
+# sanitizer tree's tests are named with the tree first ("asan:", "tsan:"),
+# the normal tree's without; the ThreadSanitizer checker's options
+# (TSAN_OPTIONS) come with each test of its tree, from CMakeLists.txt.
 echo "== tests (AddressSanitizer and UBSan, ThreadSanitizer, normal) =="
 mkdir -p build-all
 printf 'subdirs("%s" "%s" "%s")\n' "$PWD/build-asan" "$PWD/build-tsan" "$PWD/build" > build-all/CTestTestfile.cmake
-ctest --test-dir build-all --output-on-failure -j"$halves" --resource-spec-file "$PWD/build/ctest-resources.json"
+ctest --test-dir build-all --output-on-failure -j"$halves"
 
 # The run leaves the machine as it found it: its JACK servers stopped, no
 # place and no file of a dead test server left in JACK's registry and
