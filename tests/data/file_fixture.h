@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -160,13 +161,17 @@ struct Field {
     std::string name;
     std::vector<int64_t> values;
     std::string text;
+    std::vector<uint8_t> bytes;  // the byte tables (patterns, lanes), as bytes
 };
 using Snapshot = std::vector<Field>;
 
 inline Snapshot TakeSnapshot() {
     Snapshot s;
     const auto add = [&s](std::string name, std::vector<int64_t> v, std::string text = {}) {
-        s.push_back({std::move(name), std::move(v), std::move(text)});
+        s.push_back({std::move(name), std::move(v), std::move(text), {}});
+    };
+    const auto addBytes = [&s](std::string name, const uint8_t* from, size_t count) {
+        s.push_back({std::move(name), {}, {}, std::vector<uint8_t>(from, from + count)});
     };
     add("header words", {g_songHeaderWords[0], g_songHeaderWords[1]});
     add("timing", {g_tempoDisplay, g_patternLength, g_doubleStepsPerBeat, g_songMode, g_patternCue});
@@ -193,7 +198,7 @@ inline Snapshot TakeSnapshot() {
     add("pattern count", {g_patternCount});
     for (uint32_t p = 0; p < g_patternCount; ++p) {
         const uint8_t* pattern = g_patterns[p];
-        add("pattern " + std::to_string(p), std::vector<int64_t>(pattern, pattern + 128 * g_patternLength));
+        addBytes("pattern " + std::to_string(p), pattern, size_t{128} * g_patternLength);
     }
     for (int i = 0; i < kSounds; ++i) add("sound name " + std::to_string(i), {}, g_soundNames[i]);
     for (int p = 0; p < kSoundParams; ++p)
@@ -208,7 +213,7 @@ inline Snapshot TakeSnapshot() {
         add("sample " + std::to_string(i), v, g_sampleName[i]);
     }
     for (int k = 0; k < kAutomationKnobs; ++k)
-        add("lane " + std::to_string(k), std::vector<int64_t>(g_tweakLaneData[k], g_tweakLaneData[k] + kLaneBytes));
+        addBytes("lane " + std::to_string(k), g_tweakLaneData[k], kLaneBytes);
     add("song information", {g_showInfoOnOpen}, g_songTitle + "|" + g_songAuthor + "|" + g_songComment);
     return s;
 }
@@ -219,6 +224,11 @@ inline void ExpectSameSong(const Snapshot& want, const Snapshot& got) {
         EXPECT_EQ(want[i].name, got[i].name);
         EXPECT_EQ(want[i].values, got[i].values) << want[i].name;
         EXPECT_EQ(want[i].text, got[i].text) << want[i].name;
+        if (want[i].bytes != got[i].bytes) {
+            const auto [w, g] = std::mismatch(want[i].bytes.begin(), want[i].bytes.end(), got[i].bytes.begin(), got[i].bytes.end());
+            ADD_FAILURE() << want[i].name << ": " << want[i].bytes.size() << " bytes against " << got[i].bytes.size()
+                          << ", the first difference at byte " << (w - want[i].bytes.begin());
+        }
     }
 }
 
