@@ -189,7 +189,7 @@ TEST_F(SongExportTest, FileLengthHeaderAndContent) {
 // The demo song played live for a while (2,048-frame blocks at period position
 // 0, each followed by the effect set-up, as the live paths call the engine),
 // then stopped; `leave` adds what the session leaves for its device; then the
-// export. The file's sample words.
+// export of the song's first position. The file's sample words.
 std::vector<uint32_t> ExportAfterLivePlaying(void (*leave)()) {
     engine_state::Clear();
     const Bytes song = ReadFileBytes((std::filesystem::path(MC_SOURCE_DIR) / "songs" / "_default_.mcs").string());
@@ -210,6 +210,10 @@ std::vector<uint32_t> ExportAfterLivePlaying(void (*leave)()) {
     g_engineReset = kResetStop;
     live(4);
     if (leave != nullptr) leave();
+    // The export plays the song's first position alone (its first eight
+    // seconds, voices and effects sounding): what the session left would
+    // sound from its start.
+    g_songOrder[1] = kOrderEnd;
     const std::string path = TempPath("after-live.wav");
     EXPECT_EQ(ExportSong(path), ExportResult::kDone);
     const Bytes file = ReadFileBytes(path);
