@@ -164,7 +164,23 @@ TEST_F(ExportTest, TheProposedNameAndAnsweringNoWritesNothing) {
 }
 
 TEST_F(ExportTest, TheDialogWritesWhatRenderSongWritesAndLeavesTheProgramAsItFoundIt) {
-    const std::string song = std::string(MC_SOURCE_DIR) + "/songs/_default_.mcs";
+    // The demo song's first two positions (sixteen seconds, its voices and
+    // effect units sounding), stored as a song file, then opened from it.
+    const std::string song = Path("demo.mcs");
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(std::string(MC_SOURCE_DIR) + "/songs/_default_.mcs", CFile::modeRead));
+        CArchive ar(&file, CArchive::load);
+        ASSERT_TRUE(LoadSong(ar));
+    }
+    g_songOrder[2] = kOrderEnd;
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(song, CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(&file, CArchive::store);
+        StoreSong(ar);
+        ar.Close();
+    }
     {
         CFile file;
         ASSERT_TRUE(file.Open(song, CFile::modeRead));
@@ -304,8 +320,10 @@ TEST(ExportDurationText, MinutesSecondsAndMilliseconds) {
 
 TEST_F(ExportTest, TheRealModalRunExportsInItsFirstTickAndEnds) {
     ShortSong();
-    for (int pos = 1; pos < 100; ++pos) g_songOrder[pos] = 0;  // long enough to repaint on the way
-    g_songOrder[100] = kOrderEnd;
+    // Long enough to repaint on the way (every 100 ms) in every tree: 400
+    // rows, half a second of exporting without a checker.
+    for (int pos = 1; pos < 25; ++pos) g_songOrder[pos] = 0;
+    g_songOrder[25] = kOrderEnd;
     filePicks.push_back(Path("modal.wav"));
     answers.push_back(IDYES);
     SetModalDialogHandler(nullptr);  // the toolkit's own modal loop and timer
