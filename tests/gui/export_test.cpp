@@ -167,26 +167,16 @@ TEST_F(ExportTest, TheDialogWritesWhatRenderSongWritesAndLeavesTheProgramAsItFou
     // The demo song's first two positions (sixteen seconds, its voices and
     // effect units sounding), stored as a song file, then opened from it.
     const std::string song = Path("demo.mcs");
-    {
+    const auto open = [](const std::string& path) {
         CFile file;
-        ASSERT_TRUE(file.Open(std::string(MC_SOURCE_DIR) + "/songs/_default_.mcs", CFile::modeRead));
+        ASSERT_TRUE(file.Open(path, CFile::modeRead));
         CArchive ar(&file, CArchive::load);
         ASSERT_TRUE(LoadSong(ar));
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(open(std::string(MC_SOURCE_DIR) + "/songs/_default_.mcs"));
     g_songOrder[2] = kOrderEnd;
-    {
-        CFile file;
-        ASSERT_TRUE(file.Open(song, CFile::modeCreate | CFile::modeWrite));
-        CArchive ar(&file, CArchive::store);
-        StoreSong(ar);
-        ar.Close();
-    }
-    {
-        CFile file;
-        ASSERT_TRUE(file.Open(song, CFile::modeRead));
-        CArchive ar(&file, CArchive::load);
-        ASSERT_TRUE(LoadSong(ar));
-    }
+    ASSERT_EQ(WriteSongFile(song), DocIoResult::Ok);
+    ASSERT_NO_FATAL_FAILURE(open(song));
     g_tempo = g_tempoDisplay.load();
     session_->doc->SetTitle("_default_.mcs");
     // What a live session leaves for its device: a preview note queued 150 ms
