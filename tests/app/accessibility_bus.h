@@ -222,7 +222,7 @@ inline bool Holds(const std::vector<std::string>& names, const std::string& name
 // True once no window of the display has the title, shown or not: the
 // toolkit has destroyed the window, not only hidden it.
 inline bool Destroyed(const std::string& title, int ms) {
-    return WaitFor([&] { return Shell("xdotool search --name '^" + title + "$' 2>/dev/null").empty(); }, ms);
+    return WaitFor([&] { return window_search::Search({"^" + title + "$"}).empty(); }, ms);
 }
 
 // Runs `body` with the toolkit's accessibility bridge on, talking on a

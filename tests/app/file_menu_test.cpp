@@ -77,7 +77,7 @@ TEST_F(ProgramTest, TheFileMenuWithRecentFilesShowsEveryRowAndRunsTheRowClicked)
         std::vector<std::pair<int, int>> rows;
         WaitFor(
             [&] {
-                const std::string popup = Shell("xdotool search --onlyvisible --maxdepth 1 --name '^morvelcanopy$'");
+                const std::string popup = MenuPopups();
                 if (popup.empty() || popup.find('\n') != std::string::npos) return false;
                 menu = GeometryOf(popup);
                 const std::vector<std::pair<int, int>> now = TextRows(ReadScreen(), menu);
@@ -135,7 +135,7 @@ TEST_F(ProgramTest, TheFileMenuWithRecentFilesShowsEveryRowAndRunsTheRowClicked)
     // keyboard go to the popup.
     Shell("xdotool key Escape");
     EXPECT_TRUE(WaitFor(
-        [] { return Shell("xdotool search --onlyvisible --maxdepth 1 --name '^morvelcanopy$' 2>/dev/null").empty(); },
+        [] { return MenuPopups().empty(); },
         kWithin))
         << "the File menu did not close on Escape";
     Press(main, "ctrl+q");

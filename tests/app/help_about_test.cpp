@@ -16,7 +16,7 @@ namespace {
 // The About box: the visible window without a title and of the picture's size.
 // Its screen position, or false.
 bool FindAboutBox(int& x, int& y) {
-    std::istringstream ids(Shell("xdotool search --onlyvisible --name '^$' 2>/dev/null"));
+    std::istringstream ids(window_search::Lines({"^$", true}));
     std::string id;
     while (std::getline(ids, id)) {
         const WindowGeometry g = GeometryOf(id);

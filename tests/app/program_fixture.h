@@ -31,6 +31,7 @@
 #include "tests/jack_server.h"
 #include "tests/run_id.h"
 #include "tests/xvfb_screen.h"
+#include "tests/app/window_search.h"
 
 namespace fs = std::filesystem;
 
@@ -49,9 +50,13 @@ inline std::string Shell(const std::string& cmd) {
 // Visible windows whose title is exactly text (message boxes carry the
 // application's title alone).
 inline std::string FindWindow(const std::string& titleRegex) {
-    std::string ids = Shell("xdotool search --onlyvisible --name '" + titleRegex + "' 2>/dev/null");
-    return ids.substr(0, ids.find('\n'));
+    const std::vector<std::string> ids = window_search::Search({titleRegex, true});
+    return ids.empty() ? "" : ids.front();
 }
+
+// The program's menu popups that show (the toolkit names them after the
+// program), a line each.
+inline std::string MenuPopups() { return window_search::Lines({"^morvelcanopy$", true, 1}); }
 
 // A window's place and size on the display, as xdotool tells them (all 0 for
 // a window it does not know).
@@ -269,8 +274,7 @@ protected:
         Press(window, altKey);
         const bool shown = WaitFor(
             [] {
-                const std::string popup =
-                    Shell("xdotool search --onlyvisible --maxdepth 1 --name '^morvelcanopy$' 2>/dev/null");
+                const std::string popup = MenuPopups();
                 return !popup.empty() && popup.find('\n') == std::string::npos;  // one popup
             },
             kWithin);
@@ -285,8 +289,7 @@ protected:
     // would reach the window under the box instead, and act there.
     bool Dismiss(const std::string& box) {
         const auto gone = [&] {
-            return Shell("xdotool search --onlyvisible --name '^MorvelCanopy I$' 2>/dev/null").find(box) ==
-                   std::string::npos;
+            return window_search::Lines({"^MorvelCanopy I$", true}).find(box) == std::string::npos;
         };
         // Twice the usual wait, in time on the clock: each try waits seconds
         // of its own.

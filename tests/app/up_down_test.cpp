@@ -95,8 +95,7 @@ protected:
     }
     bool ClosesOn(const std::string& dialog, const std::string& key) {
         Press(dialog, key);
-        return WaitFor([&] { return Shell("xdotool search --onlyvisible --name '.*' 2>/dev/null").find(dialog) ==
-                                    std::string::npos; },
+        return WaitFor([&] { return window_search::Lines({".*", true}).find(dialog) == std::string::npos; },
                        5000);
     }
 };
