@@ -4,6 +4,7 @@
 // process drew them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -40,16 +41,33 @@ inline ScreenShot ReadScreenRegion(int x0, int y0, int w, int h) {
     if (w < 0) w = int(width) - x0;
     if (h < 0) h = int(height) - y0;
     if (w <= 0 || h <= 0 || size_t(x0) + size_t(w) > width || size_t(y0) + size_t(h) > height) return shot;
-    std::vector<unsigned char> row(size_t(w) * 4);
+    // The region's rows in one read where they lie one after another (the
+    // whole width), else a read each; then converted in one pass: a full
+    // picture is millions of pixels, read many times by a test that waits
+    // for the display to settle.
+    const size_t rowBytes = size_t(w) * 4;
     std::vector<uint32_t> rgb(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        in.seekg(std::streamoff(pixels + size_t(y0 + y) * bytesPerLine + size_t(x0) * 4));
-        if (!in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()))) return shot;
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* p = row.data() + size_t(x) * 4;
-            rgb[size_t(y) * size_t(w) + size_t(x)] =
-                byteOrder == 0 ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
-                               : uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16;
+    auto* bytes = reinterpret_cast<char*>(rgb.data());
+    if (size_t(w) == width && bytesPerLine == width * 4) {
+        in.seekg(std::streamoff(pixels + size_t(y0) * bytesPerLine));
+        if (!in.read(bytes, std::streamsize(rowBytes * size_t(h)))) return shot;
+    } else {
+        for (int y = 0; y < h; ++y) {
+            in.seekg(std::streamoff(pixels + size_t(y0 + y) * bytesPerLine + size_t(x0) * 4));
+            if (!in.read(bytes + size_t(y) * rowBytes, std::streamsize(rowBytes))) return shot;
+        }
+    }
+    // Each pixel's four bytes in the file's order: blue, green, red, unused
+    // (least significant first), or the reverse.
+    const bool lowFirst = byteOrder == 0;
+    uint32_t* px = rgb.data();
+    const size_t count = rgb.size();
+    if (lowFirst == (std::endian::native == std::endian::little)) {
+        for (size_t i = 0; i < count; ++i) px[i] &= 0xffffffu;
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t v = px[i];
+            px[i] = (v >> 24) | (v >> 8 & 0xff00u) | (v << 8 & 0xff0000u);
         }
     }
     shot.width = w;
