@@ -289,7 +289,7 @@ protected:
     // would reach the window under the box instead, and act there.
     bool Dismiss(const std::string& box) {
         const auto gone = [&] {
-            return window_search::Lines({"^MorvelCanopy I$", true}).find(box) == std::string::npos;
+            return !window_search::Finds({"^MorvelCanopy I$", true}, box);
         };
         // Twice the usual wait, in time on the clock: each try waits seconds
         // of its own.

@@ -95,8 +95,7 @@ protected:
     }
     bool ClosesOn(const std::string& dialog, const std::string& key) {
         Press(dialog, key);
-        return WaitFor([&] { return window_search::Lines({".*", true}).find(dialog) == std::string::npos; },
-                       5000);
+        return WaitFor([&] { return !window_search::Finds({".*", true}, dialog); }, 5000);
     }
 };
 

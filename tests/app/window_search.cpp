@@ -4,6 +4,7 @@
 
 #include <regex.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <X11/Xlib.h>
@@ -86,6 +87,11 @@ std::vector<std::string> Search(const Query& query) {
     XSetErrorHandler(previous);
     regfree(&pattern);
     return walk.found;
+}
+
+bool Finds(const Query& query, const std::string& window) {
+    const std::vector<std::string> ids = Search(query);
+    return std::find(ids.begin(), ids.end(), window) != ids.end();
 }
 
 std::string Lines(const Query& query) {
