@@ -77,9 +77,9 @@ TEST_F(ProgramTest, TheFileMenuWithRecentFilesShowsEveryRowAndRunsTheRowClicked)
         std::vector<std::pair<int, int>> rows;
         WaitFor(
             [&] {
-                const std::string popup = MenuPopups();
-                if (popup.empty() || popup.find('\n') != std::string::npos) return false;
-                menu = GeometryOf(popup);
+                const std::vector<std::string> popups = MenuPopups();
+                if (popups.size() != 1) return false;
+                menu = GeometryOf(popups.front());
                 const std::vector<std::pair<int, int>> now = TextRows(ReadScreen(), menu);
                 const bool settled = !now.empty() && now == rows;
                 rows = now;

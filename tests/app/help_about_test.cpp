@@ -16,9 +16,7 @@ namespace {
 // The About box: the visible window without a title and of the picture's size.
 // Its screen position, or false.
 bool FindAboutBox(int& x, int& y) {
-    std::istringstream ids(window_search::Lines({"^$", true}));
-    std::string id;
-    while (std::getline(ids, id)) {
+    for (const std::string& id : window_search::Search({"^$", true})) {
         const WindowGeometry g = GeometryOf(id);
         if (g.width == 300 && g.height == 300) {
             x = g.x;

@@ -55,8 +55,8 @@ inline std::string FindWindow(const std::string& titleRegex) {
 }
 
 // The program's menu popups that show (the toolkit names them after the
-// program), a line each.
-inline std::string MenuPopups() { return window_search::Lines({"^morvelcanopy$", true, 1}); }
+// program).
+inline std::vector<std::string> MenuPopups() { return window_search::Search({"^morvelcanopy$", true, 1}); }
 
 // A window's place and size on the display, as xdotool tells them (all 0 for
 // a window it does not know).
@@ -274,8 +274,7 @@ protected:
         Press(window, altKey);
         const bool shown = WaitFor(
             [] {
-                const std::string popup = MenuPopups();
-                return !popup.empty() && popup.find('\n') == std::string::npos;  // one popup
+                return MenuPopups().size() == 1;  // one popup
             },
             kWithin);
         if (!shown) return false;

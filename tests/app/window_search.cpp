@@ -94,10 +94,4 @@ bool Finds(const Query& query, const std::string& window) {
     return std::find(ids.begin(), ids.end(), window) != ids.end();
 }
 
-std::string Lines(const Query& query) {
-    std::string out;
-    for (const std::string& id : Search(query)) out += (out.empty() ? "" : "\n") + id;
-    return out;
-}
-
 }  // namespace window_search

@@ -26,9 +26,6 @@ struct Query {
 // opened or the pattern does not compile.
 std::vector<std::string> Search(const Query& query);
 
-// The same ids a line each, as xdotool prints them (without the last line's end).
-std::string Lines(const Query& query);
-
 // True when the window is among those the query finds.
 bool Finds(const Query& query, const std::string& window);
 

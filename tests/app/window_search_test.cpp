@@ -56,7 +56,9 @@ TEST(WindowSearchTest, ListsWhatXdotoolListsInItsOrder) {
         if (k.query.maxDepth >= 0) command += " --maxdepth " + std::to_string(k.query.maxDepth);
         command += " --name '" + k.query.nameRegex + "' 2>/dev/null";
         const std::string xdotool = Shell(command);
-        EXPECT_EQ(window_search::Lines(k.query), xdotool) << command;
+        std::string found;  // a line each, as xdotool prints them
+        for (const std::string& id : window_search::Search(k.query)) found += (found.empty() ? "" : "\n") + id;
+        EXPECT_EQ(found, xdotool) << command;
         EXPECT_EQ(!xdotool.empty(), k.some) << command;
     }
     XCloseDisplay(display);
