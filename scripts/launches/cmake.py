@@ -2,7 +2,9 @@
 .cmake files.
 
 A COMMAND of add_custom_command, add_custom_target, add_test or
-execute_process runs its words up to the next keyword: ${CMAKE_COMMAND}
+execute_process runs its words up to the next keyword, and a target's
+CROSSCOMPILING_EMULATOR (set_target_properties) its list's words before each
+of the target's tests (GoogleTest's discovered tests too): ${CMAKE_COMMAND}
 is cmake, a target the build makes (add_executable) or a path under the
 build or source folder is ours, a variable the files set to one value is
 that value, any other variable cannot be told.
@@ -125,6 +127,11 @@ class Build:
         out = []
         for path, calls in self.files.items():
             for name, args, line in calls:
+                if name == "set_target_properties":
+                    for (key, quoted), (value, _) in zip(args, args[1:]):
+                        if key == "CROSSCOMPILING_EMULATOR" and not quoted:
+                            out.append(([self.word(w) for w in value.split(";")], path, line))
+                    continue
                 if name not in RUNNERS:
                     continue
                 words = None

@@ -133,6 +133,10 @@ CASES = [
      {"scripts/with-display.sh": "#!/bin/bash\nXvfb :9 &\n\"$@\"\n",
       "CMakeLists.txt": "add_test(NAME t COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/with-display.sh flac x)\n"},
      {"Xvfb", "bash", "flac"}, 0),
+    ("a launcher of a target's tests",
+     {"CMakeLists.txt": "add_executable(t t.cpp)\nset_target_properties(t PROPERTIES CROSSCOMPILING_EMULATOR "
+                        "\"nice;-n;10\" LABELS x)\n"},
+     {"nice"}, 0),
     ("a shell function, and the build's own programs",
      {"scripts/f.sh": "convert() { sox \"$@\"; }\nconvert a b\n",
       "CMakeLists.txt": "add_executable(gen main.cpp)\nadd_custom_command(OUTPUT x COMMAND ${CMAKE_COMMAND} -E "
