@@ -39,16 +39,7 @@ seeds() { case "$1" in engine) echo song ;; *) echo "$1" ;; esac; }
 # Processes of a soak per target, by weight: the song targets are the slowest.
 weight() { case "$1" in song) echo 3 ;; engine) echo 2 ;; instrument) echo 2 ;; *) echo 1 ;; esac; }
 
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-  # Precompiled headers are cached too: a source compiled with one is hashed
-  # with the header's compiled form, whose macros and times ccache cannot see
-  # into, and that form is written during the build (so its times are new).
-  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
-            "-DCMAKE_CXX_FLAGS=-fdebug-prefix-map=$PWD=." "-DCMAKE_C_FLAGS=-fdebug-prefix-map=$PWD=.")
-fi
+source scripts/compiler-cache.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_FUZZ=ON "${launcher[@]}" >/dev/null
 cmake --build build-fuzz -j"$jobs" >/dev/null
 

@@ -36,20 +36,8 @@ echo "== $jobs jobs =="
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1
 
-# The compiler cache keeps rebuilds short, also for a clone in another folder:
-# paths under the clone are hashed relative to it, the working directory is
-# left out of the hash, and the debug information names the sources relative
-# to the clone, so that two clones compile to the same objects.
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-  # Precompiled headers are cached too: a source compiled with one is hashed
-  # with the header's compiled form, whose macros and times ccache cannot see
-  # into, and that form is written during the build (so its times are new).
-  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
-            "-DCMAKE_CXX_FLAGS=-fdebug-prefix-map=$PWD=." "-DCMAKE_C_FLAGS=-fdebug-prefix-map=$PWD=.")
-fi
+# The builds go through the compiler cache where the machine has one.
+source scripts/compiler-cache.sh
 
 # Each tree's tests share the machine out among as many tests at once as the
 # run's jobs (MC_TEST_JOBS in CMakeLists.txt). ctest counts in half
