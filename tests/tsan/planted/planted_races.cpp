@@ -73,7 +73,10 @@ char g_title[32];
 std::atomic<bool> g_titleWritten{false};
 
 // Written through the C library, whose writes the checker records (a copy of
-// a constant the compiler turns into plain stores would go unseen).
+// a constant the compiler turns into plain stores would go unseen). The
+// tree's helper stands in front of snprintf, to leave the calls JACK's
+// library makes unchecked (tests/tsan_jack_formatting.cpp): this case also
+// shows that a call of ours goes on checked.
 __attribute__((noinline)) void WriteTitleFromOurThread() {
     std::snprintf(g_title, sizeof g_title, "untitled song %d", 1);
     g_titleWritten.store(true, std::memory_order_relaxed);
