@@ -46,7 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <dlfcn.h>
+#include "tests/sanitizer_loaded_from.h"
 
 extern "C" {
 void __tsan_ignore_thread_begin();
@@ -100,13 +100,7 @@ void* RunUnchecked(void* p) {
 }
 
 // True when the return address lies in GLib's library (libglib-2.0.so.*).
-bool CalledFromGlib(const void* returnAddress) {
-    Dl_info info;
-    if (dladdr(returnAddress, &info) == 0 || info.dli_fname == nullptr) return false;
-    const char* slash = std::strrchr(info.dli_fname, '/');
-    const char* name = slash != nullptr ? slash + 1 : info.dli_fname;
-    return std::strncmp(name, "libglib-2.0.so", std::strlen("libglib-2.0.so")) == 0;
-}
+bool CalledFromGlib(const void* returnAddress) { return LoadedFrom(returnAddress, "libglib-2.0.so"); }
 
 [[noreturn]] __attribute__((noinline)) void StopOursOnUncheckedThread(void* pcInFunction) {
     char function[1024] = "(a function the checker cannot name)";

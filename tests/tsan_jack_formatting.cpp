@@ -33,9 +33,8 @@
 // program hands JACK only names it no longer changes.
 #include <cstdarg>
 #include <cstddef>
-#include <cstring>
 
-#include <dlfcn.h>
+#include "tests/sanitizer_loaded_from.h"
 
 extern "C" {
 void __tsan_ignore_thread_begin();
@@ -53,13 +52,7 @@ int __interceptor___vsnprintf_chk(char* out, size_t size, int flag, size_t outSi
 namespace {
 
 // True when the return address lies in JACK's client library (libjack.so.*).
-bool CalledFromJack(const void* returnAddress) {
-    Dl_info info;
-    if (dladdr(returnAddress, &info) == 0 || info.dli_fname == nullptr) return false;
-    const char* slash = std::strrchr(info.dli_fname, '/');
-    const char* name = slash != nullptr ? slash + 1 : info.dli_fname;
-    return std::strncmp(name, "libjack.so", std::strlen("libjack.so")) == 0;
-}
+bool CalledFromJack(const void* returnAddress) { return LoadedFrom(returnAddress, "libjack.so"); }
 
 // One call passed on to the checker's interceptor: the caller's place on the
 // checker's stack for the call, and the thread's checks off for it when JACK's
