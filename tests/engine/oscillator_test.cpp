@@ -30,7 +30,7 @@ TEST_F(OscillatorTest, SineFollowsItsPhaseAndHigherSelectorsPlayAsSine) {
     for (uint32_t wave : {1u, 7u, 200u}) {
         const uint32_t phase0 = 0xF1234567u;
         Osc1(wave, pitch, phase0);
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(V().osc1Out[i], Sine(phase0 + i * step)) << wave << " " << i;
         EXPECT_EQ(V().osc1Phase, phase0 + 4 * step) << wave;
     }
@@ -53,7 +53,7 @@ TEST_F(OscillatorTest, FirstFrameOfANote) {
         Set(kParamOsc1Wave, c.wave);
         ASSERT_TRUE(StartFrame(key));
         ASSERT_EQ(V().osc1Pitch, p);
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         EXPECT_EQ(V().osc1Out[0], c.expected) << c.wave;
     }
 }
@@ -64,7 +64,7 @@ TEST_F(OscillatorTest, TriangleCrossfadesIntoTheSineAtHighPitch) {
         const uint32_t step = g_phaseStepTable[pitch];
         const uint32_t phase0 = 0x3A000000u;
         Osc1(2, pitch, phase0);
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         for (uint32_t i = 0; i < 4; ++i) {
             const uint32_t k = (phase0 + i * step) >> 19;
             EXPECT_EQ(V().osc1Out[i], hi(g_triangleTable[k], g_waveFadeOut[pitch]) +
@@ -76,10 +76,10 @@ TEST_F(OscillatorTest, TriangleCrossfadesIntoTheSineAtHighPitch) {
     // to within 0.03 %.
     for (uint32_t k = 0; k < 8192; k += 97) {
         Osc1(2, 0x5FFF, k << 19);
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         EXPECT_EQ(V().osc1Out[0], hi(g_triangleTable[k], 0x7FFFFFFF));
         Osc1(2, 0x9800, k << 19);
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         EXPECT_NEAR(V().osc1Out[0], g_sineTable[k], 1073741824 * 3e-4) << k;
     }
 }
@@ -105,7 +105,7 @@ TEST_F(OscillatorTest, SawIsAFeedbackSinePlusItsOffset) {
         const uint32_t step = g_phaseStepTable[pitch];
         FeedbackSine ref;
         for (int chunk = 0; chunk < 50; ++chunk) {
-            RenderOscillator1(V());
+            Oscillator1Chunk(V());
             for (int i = 0; i < 4; ++i) {
                 const int32_t s = ref.Frame(i, g_sineTable, step, g_pitchCurveA[pitch]);
                 ASSERT_EQ(V().osc1Out[i], s + g_pitchCurveC[pitch]) << pitch << " " << chunk << " " << i;
@@ -121,7 +121,7 @@ TEST_F(OscillatorTest, SawIsAFeedbackSinePlusItsOffset) {
     int32_t last = 0;
     const int frames = static_cast<int>(4294967296.0 / g_phaseStepTable[pitch]);
     for (int f = 0; f < frames; f += 4) {
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         for (int32_t x : V().osc1Out) {
             (x < last ? falling : rising) += 1;
             last = x;
@@ -141,7 +141,7 @@ TEST_F(OscillatorTest, PulseIsTheDifferenceOfTwoFeedbackSines) {
         FeedbackSine a, b;
         int64_t sum = 0;
         for (int chunk = 0; chunk < 400; ++chunk) {
-            RenderOscillator1(V());
+            Oscillator1Chunk(V());
             for (int i = 0; i < 4; ++i) {
                 const int32_t va = a.Frame(i, g_oscSineTable, step, fb);
                 const int32_t vb = b.Frame(i, g_oscSineTable, step, fb, width);
@@ -158,7 +158,7 @@ TEST_F(OscillatorTest, PulseIsTheDifferenceOfTwoFeedbackSines) {
     SetUp();
     Osc1(4, pitch);
     for (int chunk = 0; chunk < 100; ++chunk) {
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         for (int32_t x : V().osc1Out) ASSERT_EQ(x, 0);
     }
 }
@@ -169,12 +169,12 @@ TEST_F(OscillatorTest, PulseWidthSweepShowsFromTheNextChunk) {
     V().osc1PulseOffset = 0x80000000u;
     V().osc1PwmRate = 16384 * 80;
     VoiceChunkEnvelopes(V());  // the sweep belongs to the chunk's envelope steps
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     EXPECT_EQ(V().osc1PulseWidth, 0x80000000u + 1310720u);
     EXPECT_EQ(V().osc1PulseOffset, 0x80000000u) << "the chunk used the offset formed before";
     V().osc1PulseWidth = 0xFFFFFFFFu;
     VoiceChunkEnvelopes(V());  // the sweep belongs to the chunk's envelope steps
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     EXPECT_EQ(V().osc1PulseWidth, 1310719u) << "wraps through the whole cycle";
 }
 
@@ -210,7 +210,7 @@ TEST_F(OscillatorTest, NoiseDrawsTheSeedSequence) {
     Osc1(5, pitch);
     NoiseModel ref;
     for (int chunk = 0; chunk < 12; ++chunk) {
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         for (int i = 0; i < 4; ++i) {
             ref.Frame(step);
             ASSERT_EQ(V().osc1Out[i], ref.held) << chunk << " " << i;
@@ -237,7 +237,7 @@ TEST_F(OscillatorTest, NoiseHoldsZeroAfterANoteStartAndTakesFmFromFrame0) {
     vs.osc1History[0] = 999;
     StartFrame(10);
     vs.osc1NoisePhase = 0;
-    RenderOscillator1(vs);
+    Oscillator1Chunk(vs);
     for (int32_t x : vs.osc1Out) EXPECT_EQ(x, 0);
     EXPECT_EQ(vs.osc1NoiseSeed, 1234u);
 
@@ -247,7 +247,7 @@ TEST_F(OscillatorTest, NoiseHoldsZeroAfterANoteStartAndTakesFmFromFrame0) {
     vs.osc2Out[0] = 0x8000000;
     vs.osc2Out[1] = vs.osc2Out[2] = vs.osc2Out[3] = -0x40000000;
     vs.osc1NoisePhase = 0;
-    RenderOscillator1(vs);
+    Oscillator1Chunk(vs);
     const int32_t c = static_cast<int32_t>(g_phaseStepTable[vs.osc1Pitch]) + 4 * hi(0x8000000, 0x40000000);
     EXPECT_EQ(vs.osc1NoisePhase, 4 * c);
 
@@ -256,7 +256,7 @@ TEST_F(OscillatorTest, NoiseHoldsZeroAfterANoteStartAndTakesFmFromFrame0) {
     vs.osc1FmDepth = 0x7FFFFFFF;
     vs.osc1NoisePhase = INT32_MIN + 5;
     const uint32_t count = vs.osc1NoiseCount;
-    RenderOscillator1(vs);
+    Oscillator1Chunk(vs);
     EXPECT_EQ(vs.osc1NoiseCount, count + 2) << "draws in frames 0 and 2";
 }
 
@@ -326,7 +326,7 @@ TEST_F(OscillatorTest, SyncResetsOfTheFeedbackWaves) {
     // Sawtooth: reset to the quarter cycle, where the sine peaks.
     Osc1(3, pitch, 0x9999999);
     V().osc1SyncMask = 1;
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     EXPECT_EQ(V().osc1Out[0], 1073741824 + g_pitchCurveC[pitch]);
     EXPECT_EQ(V().osc1Phase, 0x40000000u + 4 * g_phaseStepTable[pitch] +
                                  [&] {
@@ -345,18 +345,18 @@ TEST_F(OscillatorTest, SyncResetsOfTheFeedbackWaves) {
     V().osc1Phase2 = 0x2345678;
     V().osc1PulseOffset = 0x80000000u;
     V().osc1SyncMask = 2;
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     EXPECT_EQ(V().osc1Out[1], g_oscSineTable[0] - g_oscSineTable[0x80000000u >> 19]);
 
     // Noise and sample leave the bits for a later chunk of waves 1 to 4.
     for (uint32_t wave : {5u, 6u}) {
         Osc1(wave, pitch);
         V().osc1SyncMask = 9;
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         EXPECT_EQ(V().osc1SyncMask, 9u) << wave;
     }
     Osc1(1, pitch, 0x70000000);
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     EXPECT_EQ(V().osc1Out[0], 0);
     EXPECT_EQ(V().osc1Out[3], 0);
     EXPECT_EQ(V().osc1SyncMask, 0u);
@@ -398,7 +398,7 @@ TEST_F(Osc23Test, SelectorOffOrAboveSixSilencesAndSkipsOscillator3) {
     // Oscillator 3 with a selector above 6 is silent.
     V().osc3Wave = 7;
     V().osc3Out[1] = 66;
-    RenderOscillator3(V());
+    Oscillator3Chunk(V());
     for (int32_t x : V().osc3Out) EXPECT_EQ(x, 0);
 }
 
@@ -407,20 +407,20 @@ TEST_F(Osc23Test, SineSyncAtTheWrapPast2To32) {
     const uint32_t step = g_phaseStepTable[pitch];
     const uint32_t nearTop = 0u - 0x40000;  // less than one step (and one entry) below 2^32
     Osc2(1, pitch, nearTop, true);
-    ASSERT_TRUE(RenderOscillator2(V()));
+    ASSERT_TRUE(Oscillator2Chunk(V()));
     EXPECT_EQ(V().osc2Out[0], g_sineTable[8191]);
     EXPECT_EQ(V().osc2Out[1], g_sineTable[(step - 0x40000) >> 19]);
     EXPECT_EQ(V().osc1SyncMask, 1u);
     EXPECT_EQ(V().osc2Phase, step - 0x40000 + 3 * step);
     // Without the switch no bits; the output is the same.
     Osc2(1, pitch, nearTop, false);
-    RenderOscillator2(V());
+    Oscillator2Chunk(V());
     EXPECT_EQ(V().osc2Out[0], g_sineTable[8191]);
     EXPECT_EQ(V().osc1SyncMask, 0u);
     // Bits are ORed into the mask.
     Osc2(1, pitch, 0u - step * 3 / 2, true);
     V().osc1SyncMask = 8;
-    RenderOscillator2(V());
+    Oscillator2Chunk(V());
     EXPECT_EQ(V().osc1SyncMask, 8u | 2u);
 }
 
@@ -429,7 +429,7 @@ TEST_F(Osc23Test, TriangleSawAndSquareSyncWhereThePhasePasses2To31) {
     const uint32_t step = g_phaseStepTable[pitch];
     const uint32_t justBelowHalf = 0x80000000u - step / 2;
     Osc2(2, pitch, justBelowHalf, true);
-    RenderOscillator2(V());
+    Oscillator2Chunk(V());
     EXPECT_EQ(V().osc1SyncMask, 1u);
     for (int i = 0; i < 4; ++i) {
         const uint32_t k = (justBelowHalf + i * step) >> 19;
@@ -437,7 +437,7 @@ TEST_F(Osc23Test, TriangleSawAndSquareSyncWhereThePhasePasses2To31) {
                                       2 * hi(g_sineTable[k], g_waveFadeIn[pitch]));
     }
     Osc2(1, pitch, justBelowHalf, true);  // the sine does not mark the half cycle
-    RenderOscillator2(V());
+    Oscillator2Chunk(V());
     EXPECT_EQ(V().osc1SyncMask, 0u);
 
     // Sawtooth: oscillator 1's wave 3 without FM and sync, on its own fields.
@@ -447,7 +447,7 @@ TEST_F(Osc23Test, TriangleSawAndSquareSyncWhereThePhasePasses2To31) {
     for (int chunk = 0; chunk < 200; ++chunk) {
         V().osc1SyncMask = 0;
         expectedBits = 0;
-        RenderOscillator2(V());
+        Oscillator2Chunk(V());
         for (int i = 0; i < 4; ++i) {
             const uint32_t before = ref.phase;
             const int32_t s = ref.Frame(i, g_sineTable, step, g_pitchCurveA[pitch]);
@@ -465,8 +465,8 @@ TEST_F(Osc23Test, RoundedSquareSlowsAtThePeaksAndIsTheSineFrom0x7E00) {
         V().osc3Pitch = pitch;
         V().osc3Phase = 0x12345678;
         for (int chunk = 0; chunk < 20; ++chunk) {
-            RenderOscillator2(V());
-            RenderOscillator3(V());
+            Oscillator2Chunk(V());
+            Oscillator3Chunk(V());
             for (int i = 0; i < 4; ++i) ASSERT_EQ(V().osc2Out[i], V().osc3Out[i]) << pitch;
         }
     }
@@ -482,7 +482,7 @@ TEST_F(Osc23Test, RoundedSquareSlowsAtThePeaksAndIsTheSineFrom0x7E00) {
         if (phase < 0x80000000u && phase + inc >= 0x80000000u) bits |= 1u << i;
         phase += inc;
     }
-    RenderOscillator2(V());
+    Oscillator2Chunk(V());
     EXPECT_EQ(V().osc2Phase, phase);
     EXPECT_EQ(V().osc1SyncMask, bits);
     // Near the peak the phase barely moves; at the zero crossing it runs.
@@ -505,7 +505,7 @@ TEST_F(Osc23Test, NoiseAndItsSyncBits) {
         vs.osc1SyncMask = 0;
         uint32_t bits = 0;
         bool drew = false;
-        RenderOscillator2(vs);
+        Oscillator2Chunk(vs);
         for (int i = 0; i < 4; ++i) {
             drew |= ref.Frame(step);
             if (drew && previous[i] >= ref.held) bits |= 1u << i;
@@ -522,7 +522,7 @@ TEST_F(Osc23Test, NoiseAndItsSyncBits) {
     // Oscillator 3's noise is its own as well.
     vs.osc3Wave = 5;
     vs.osc3Pitch = 0x9800;
-    RenderOscillator3(vs);  // clock 0: draws in frames 1, 2 and 3
+    Oscillator3Chunk(vs);  // clock 0: draws in frames 1, 2 and 3
     EXPECT_EQ(vs.osc3NoiseCount, 3u);
     EXPECT_EQ(vs.osc3NoiseSeed, 144u);
 }

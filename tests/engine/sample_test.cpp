@@ -50,7 +50,7 @@ TEST_F(SampleTest, LoopJumpDropsTheFraction) {
     const uint32_t p = PitchOfStepOneAndAHalf();
     ASSERT_LT(g_sampleStepLow[p], 0x80200000u) << "within 0.05 % of 1.5";
     Play(p, 998, 0x80000000u);
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     EXPECT_EQ(V().osc1Out[0], data[200] * 65536);
     // The next frames go on from 200.0 by the step.
     uint64_t pos = uint64_t{200} << 32;
@@ -77,7 +77,7 @@ TEST_F(SampleTest, WithoutLoopTheEndIsSilentForGood) {
     const uint64_t step = g_sampleStepLow[p];
     bool ended = false;
     for (int chunk = 0; chunk < 20; ++chunk) {
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         for (int i = 0; i < 4; ++i) {
             pos += step;
             if ((pos >> 32) >= 1000) {
@@ -107,7 +107,7 @@ TEST_F(SampleTest, StoredRateLagsByOneUnitPerFrame) {
     ASSERT_EQ(g_sampleStepLow[0x4800], 0xFFFFFFFFu);
     Play(0x4800, 0, 0);
     for (int chunk = 0; chunk < 100; ++chunk) {
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         for (int i = 0; i < 4; ++i) {
             const int k = chunk * 4 + i;
             const uint32_t frac = 0xFFFFFFFFu - 2u * static_cast<uint32_t>(k);
@@ -125,7 +125,7 @@ TEST_F(SampleTest, HalfwayBetweenOppositeValuesIsZero) {
     ASSERT_EQ(g_sampleStepHigh[0], 0u);
     const uint32_t low = g_sampleStepLow[0];
     Play(0, 0, 0x80000000u - low);
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     EXPECT_EQ(V().osc1Out[0], 0);
     EXPECT_EQ(V().osc1Out[1], Interpolate(-30000, 30000, 0x80000000u + low));
 }
@@ -136,7 +136,7 @@ TEST_F(SampleTest, MissingDataAndEmptySamples) {
         Play(0x4800, 17, 5);
         V().osc1Sample = n;
         V().osc1Out[2] = 99;
-        RenderOscillator1(V());
+        Oscillator1Chunk(V());
         for (int32_t x : V().osc1Out) EXPECT_EQ(x, 0) << n;
         EXPECT_EQ(V().osc1SamplePos, 17);
         EXPECT_EQ(V().osc1SampleFrac, 5u);
@@ -144,7 +144,7 @@ TEST_F(SampleTest, MissingDataAndEmptySamples) {
     // Length 0 with data: every frame jumps to loop point 0, the zero frame.
     Sample(kN, {}, 0);
     Play(0x6000, 0, 0);
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     for (int32_t x : V().osc1Out) EXPECT_EQ(x, 0);
     EXPECT_EQ(V().osc1SamplePos, 0);
 }
@@ -153,16 +153,16 @@ TEST_F(SampleTest, PositionsOutsideTheSampleStayInsideIt) {
     // A start at or beyond the end jumps to the loop point on the first frame.
     const std::vector<int16_t>& data = Sample(kN, Frames(100), 10);
     Play(0x4800, 100, 0);
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     EXPECT_EQ(V().osc1Out[0], data[10] * 65536);
     // A negative position counts as past the end.
     Play(0x4800, -5000, 0);
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     EXPECT_EQ(V().osc1Out[0], data[10] * 65536);
     // A loop point beyond the length is held at the length: silence at the end.
     Sample(kN, Frames(100), 5000);
     Play(0x4800, 99, 0x80000000u);
-    RenderOscillator1(V());
+    Oscillator1Chunk(V());
     for (int32_t x : V().osc1Out) EXPECT_EQ(x, 0);
     EXPECT_EQ(V().osc1SamplePos, 100);
 }
@@ -180,8 +180,8 @@ TEST_F(SampleTest, OscillatorsTwoAndThreePlayWithTheirOwnFields) {
     vs.osc3Pitch = 0x4800 + 3072;
     vs.osc3SamplePos = 500;
     ASSERT_EQ(g_sampleStepHigh[0x4800 + 3072], 1u);
-    ASSERT_TRUE(RenderOscillator2(vs));
-    RenderOscillator3(vs);
+    ASSERT_TRUE(Oscillator2Chunk(vs));
+    Oscillator3Chunk(vs);
     const uint64_t step = (uint64_t{g_sampleStepHigh[0x4800 + 3072]} << 32) | g_sampleStepLow[0x4800 + 3072];
     uint64_t p2 = uint64_t{10} << 32, p3 = uint64_t{500} << 32;
     for (int i = 0; i < 4; ++i) {

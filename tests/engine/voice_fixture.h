@@ -12,6 +12,15 @@
 #include "shared/samples.h"
 #include "tests/engine/engine_fixture.h"
 
+// One chunk of each oscillator, called out of line. The engine has them
+// inlined into its voice loop; a test that called them at each of its checks
+// would compile a whole copy at every call, which under the address checker
+// made the oscillator tests the slowest source of all to compile. The copy
+// here is the same code.
+[[gnu::noinline]] inline void Oscillator1Chunk(VoiceState& vs) { RenderOscillator1(vs); }
+[[gnu::noinline]] inline bool Oscillator2Chunk(VoiceState& vs) { return RenderOscillator2(vs); }
+[[gnu::noinline]] inline void Oscillator3Chunk(VoiceState& vs) { RenderOscillator3(vs); }
+
 class VoiceTest : public EngineTest {
 protected:
     static constexpr int kSound = 7;
