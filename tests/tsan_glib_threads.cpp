@@ -44,7 +44,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "tests/sanitizer_loaded_from.h"
 
