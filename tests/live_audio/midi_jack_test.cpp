@@ -2,7 +2,8 @@
 // names, clock and system real-time messages passing both ways, system
 // exclusive kept out, the program's own ports never listed, a client that a
 // busy server refused asked for again. Needs a JACK server (skipped without
-// one unless MC_REQUIRE_JACK is set).
+// one unless MC_REQUIRE_JACK is set): the run's, or for the output opened a
+// hundred times, one the test starts.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <jack/thread.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +25,9 @@
 #include "platform/system/client_names.h"
 #include "platform/midi/midi.h"
 #include "tests/eventually.h"
+#include "tests/jack_server.h"
 #include "tests/live_audio/midi_peer.h"
+#include "tests/run_id.h"
 
 namespace {
 
@@ -119,15 +123,45 @@ TEST(MidiJack, PortsByNameMessagesBothWaysOwnPortsHidden) {
     EXPECT_EQ(Collected().size(), after);
 }
 
+// A JACK server of the test's own, which the clients the test opens find by
+// its name in the environment as long as it runs; the server the environment
+// named before is named again after it.
+class OwnServer {
+public:
+    OwnServer() : server_(RunName("midi"), 1024) {
+        if (const char* before = std::getenv("JACK_DEFAULT_SERVER")) before_ = before;
+        if (!server_.Name().empty()) ::setenv("JACK_DEFAULT_SERVER", server_.Name().c_str(), 1);
+    }
+    ~OwnServer() {
+        if (before_) {
+            ::setenv("JACK_DEFAULT_SERVER", before_->c_str(), 1);
+        } else {
+            ::unsetenv("JACK_DEFAULT_SERVER");
+        }
+    }
+    bool Running() const { return !server_.Name().empty(); }
+    // Why the server did not come up, when jackd is there.
+    const std::string& Failure() const { return server_.Failure(); }
+
+private:
+    JackServer server_;
+    std::optional<std::string> before_;
+};
+
 // An output on JACK opened, used and closed a hundred times: no close may
 // free what the client's process thread still uses, and the output works
-// after the last reopening.
+// after the last reopening. On a server of its own: the hundred clients would
+// show in the port lists of the tests that read the run's server, and so the
+// test runs beside the other tests, not alone.
 TEST(MidiJack, AnOutputClosedAndOpenedAgainAndAgainKeepsWorking) {
-    MidiPeer peer("mc_midi_reopen");
-    if (!peer.Running()) {
-        if (std::getenv("MC_REQUIRE_JACK")) FAIL() << "no JACK server";
-        GTEST_SKIP() << "no JACK server";
+    const OwnServer server;
+    if (!server.Running()) {
+        if (!server.Failure().empty()) FAIL() << server.Failure();
+        if (std::getenv("MC_REQUIRE_JACK")) FAIL() << "jackd not found";
+        GTEST_SKIP() << "no jackd to start a server with";
     }
+    MidiPeer peer("mc_midi_reopen");
+    ASSERT_TRUE(peer.Running()) << "the peer cannot open a client on the test's own server";
     for (int round = 0; round < 100; ++round) {
         ASSERT_EQ(MidiOutOpen(peer.InputName()), MidiOpenResult::Ok) << round;
         MidiOutShortMsg(0xF8, MidiProducer::GuiThread);
