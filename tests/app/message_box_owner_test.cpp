@@ -161,12 +161,14 @@ TEST_F(MessageBoxOwnerTest, ABoxFromADialogLeavesThatDialogInFrontWithTheFocus) 
              Shell("xdotool type --delay 30 '" + notAWave.string() + "'");
              // The first Return may only take the name's completion: Return
              // until the chooser goes (keys for a window gone go nowhere).
+             // Each Return has a while to close the chooser before the next:
+             // a key pressed as the chooser closes goes to the window that
+             // takes the focus from it, the box itself, which it answers.
              return WaitFor(
                  [&] {
                      if (FindWindow("^Open$") != chooser) return true;
                      Press(chooser, "Return");
-                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                     return false;
+                     return WaitFor([&] { return FindWindow("^Open$") != chooser; }, 3000);
                  },
                  kWithin);
          }},
