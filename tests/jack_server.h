@@ -398,3 +398,30 @@ private:
     int log_ = -1;
     End end_;
 };
+
+// The server the environment names (JACK_DEFAULT_SERVER), which the clients
+// of this process open on, set to `name` for as long as this lives; then the
+// one it named before, or none, is named again.
+class DefaultServerNamed {
+public:
+    explicit DefaultServerNamed(const std::string& name) {
+        if (const char* before = std::getenv("JACK_DEFAULT_SERVER")) {
+            before_ = before;
+            hadOne_ = true;
+        }
+        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    }
+    ~DefaultServerNamed() {
+        if (hadOne_) {
+            ::setenv("JACK_DEFAULT_SERVER", before_.c_str(), 1);
+        } else {
+            ::unsetenv("JACK_DEFAULT_SERVER");
+        }
+    }
+    DefaultServerNamed(const DefaultServerNamed&) = delete;
+    DefaultServerNamed& operator=(const DefaultServerNamed&) = delete;
+
+private:
+    std::string before_;
+    bool hadOne_ = false;
+};

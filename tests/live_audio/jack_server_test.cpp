@@ -317,15 +317,10 @@ TEST_F(JackServerTest, AServerStoppedUnderItsClientsEndsAndLeavesNothing) {
         const pid_t pid = server.Pid();
         // A client on it (the server the environment names is put back
         // for the tests after this one).
-        const char* before = std::getenv("JACK_DEFAULT_SERVER");
-        const std::string saved = before != nullptr ? before : "";
-        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        jack_client_t* client = jack_client_open("mc_stopped", JackNoStartServer, nullptr);
-        if (before != nullptr) {
-            ::setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
-        } else {
-            ::unsetenv("JACK_DEFAULT_SERVER");
-        }
+        jack_client_t* client = [&] {
+            const DefaultServerNamed named(name);
+            return jack_client_open("mc_stopped", JackNoStartServer, nullptr);
+        }();
         ASSERT_NE(client, nullptr);
         std::atomic<bool> told{false};
         jack_on_info_shutdown(

@@ -124,20 +124,11 @@ TEST(MidiJack, PortsByNameMessagesBothWaysOwnPortsHidden) {
 }
 
 // A JACK server of the test's own, which the clients the test opens find by
-// its name in the environment as long as it runs; the server the environment
-// named before is named again after it.
+// its name in the environment as long as it runs.
 class OwnServer {
 public:
     OwnServer() : server_(RunName("midi"), 1024) {
-        if (const char* before = std::getenv("JACK_DEFAULT_SERVER")) before_ = before;
-        if (!server_.Name().empty()) ::setenv("JACK_DEFAULT_SERVER", server_.Name().c_str(), 1);
-    }
-    ~OwnServer() {
-        if (before_) {
-            ::setenv("JACK_DEFAULT_SERVER", before_->c_str(), 1);
-        } else {
-            ::unsetenv("JACK_DEFAULT_SERVER");
-        }
+        if (!server_.Name().empty()) named_.emplace(server_.Name());
     }
     bool Running() const { return !server_.Name().empty(); }
     // Why the server did not come up, when jackd is there.
@@ -145,7 +136,7 @@ public:
 
 private:
     JackServer server_;
-    std::optional<std::string> before_;
+    std::optional<DefaultServerNamed> named_;
 };
 
 // An output on JACK opened, used and closed a hundred times: no close may

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,11 +55,6 @@ void Quiet(const char*) {}
 class ServerLossTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        // The server the environment names, put back for the tests after
-        // this one.
-        const char* before = std::getenv("JACK_DEFAULT_SERVER");
-        if (before != nullptr) serverBefore_ = before;
-        hadServerBefore_ = before != nullptr;
         // The JACK library reports the end of the test's own clients' server
         // on the test's error output.
         jack_set_error_function(Quiet);
@@ -73,8 +69,9 @@ protected:
             if (std::getenv("MC_REQUIRE_JACK") != nullptr) FAIL() << "jackd not found";
             GTEST_SKIP() << "no jackd to start a server with";
         }
-        // The program finds the server by this name.
-        ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        // The program finds the server by this name, until the test's end,
+        // when the one named before is put back for the tests after it.
+        named_.emplace(name_);
         SetMessageBoxHandler([this](const std::string& text, unsigned, unsigned) {
             boxes_.push_back(text);
             return 1;
@@ -97,11 +94,7 @@ protected:
         ClosePortAudio();
         InstallAudioBackend(nullptr);
         SetMessageBoxHandler(nullptr);
-        if (hadServerBefore_) {
-            ::setenv("JACK_DEFAULT_SERVER", serverBefore_.c_str(), 1);
-        } else {
-            ::unsetenv("JACK_DEFAULT_SERVER");
-        }
+        named_.reset();
     }
 
     static int Entry(const std::string& name, int directSound) {
@@ -144,8 +137,7 @@ protected:
 
     std::string name_;
     std::unique_ptr<JackServer> server_;
-    std::string serverBefore_;
-    bool hadServerBefore_ = false;
+    std::optional<DefaultServerNamed> named_;
     std::vector<std::string> boxes_;
 };
 
