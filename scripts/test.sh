@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test: a bounded run of
-# the fuzz targets, then in one ctest run the unit tests under AddressSanitizer
+# Sets up the machine, builds everything and runs every test: first the live
+# audio tests that must run alone, with a bounded run of the fuzz targets
+# beside them, then in one ctest run the unit tests under AddressSanitizer
 # and UBSan, the test programs that start threads under ThreadSanitizer and
 # the unit tests of the normal build.
 set -euo pipefail
@@ -54,9 +55,6 @@ cmake --build build-asan -j"$jobs"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMC_TSAN=ON -DMC_BENCH=OFF "${configure[@]}" >/dev/null
 cmake --build build-tsan -j"$jobs"
 
-echo "== fuzz targets =="
-bash scripts/fuzz.sh
-
 # The live MIDI and platform tests of every tree play on a JACK server of
 # their own, stopped after the last test (end_jack, scripts/jack-dummy.sh).
 # It must run before the test processes start, since they list the audio
@@ -70,9 +68,42 @@ source scripts/jack-dummy.sh
 jack_name="mc-ci-$MC_RUN_ID"
 export JACK_DEFAULT_SERVER="$jack_name" MC_REQUIRE_JACK=1
 start_jack "$jack_name" 1024 build/jackd.log
+
+# The live audio tests that must have the machine to themselves (label
+# "alone", CMakeLists.txt) run first, one at a time, in a ctest run of their
+# own: they keep about a quarter of the processors busy, and the fuzz targets
+# take the rest meanwhile, in the kernel's idle scheduling class (they run
+# only on a processor nothing else wants), in a session of their own that the
+# run stops however it ends. Their bounded run lasts 150 seconds
+# (scripts/fuzz.sh), which with their build ends within the live tests' time
+# on two processors; the run goes on once both have ended. A fault the fuzz
+# targets find fails the run, with their output.
+fuzz_pid=
+stop_fuzz() {
+  if [ -n "$fuzz_pid" ] && kill -0 "$fuzz_pid" 2>/dev/null; then
+    kill -- "-$fuzz_pid" 2>/dev/null || true
+    wait "$fuzz_pid" 2>/dev/null || true
+  fi
+}
 # However the run ends (a failed test ends it at once), what its tests left
-# in /tmp goes too, as what its JACK servers left does.
-trap 'end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
+# in /tmp goes too, as what its JACK servers left does, and the fuzz targets
+# stop.
+trap 'stop_fuzz; end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
+FUZZ_SECONDS=${FUZZ_SECONDS:-150} setsid -w chrt --idle 0 bash scripts/fuzz.sh >build/fuzz.log 2>&1 &
+fuzz_pid=$!
+echo "== live tests that run alone (every tree), the fuzz targets beside them =="
+mkdir -p build-all
+printf 'subdirs("%s" "%s" "%s")\n' "$PWD/build-asan" "$PWD/build-tsan" "$PWD/build" > build-all/CTestTestfile.cmake
+ctest --test-dir build-all --output-on-failure -L alone
+fuzzed=0
+wait "$fuzz_pid" || fuzzed=$?
+fuzz_pid=
+echo "== fuzz targets =="
+cat build/fuzz.log
+if [ "$fuzzed" -ne 0 ]; then
+  echo "fuzz targets: failed (exit status $fuzzed), as their output above says"
+  exit 1
+fi
 
 # The three trees' tests run in one ctest run (a folder whose test file names
 # the three), so that the machine is shared out among all of them at once:
@@ -85,9 +116,7 @@ trap 'end_jack || true; bash scripts/tmp-leftovers.sh check || true' EXIT
 # the normal tree's without; the ThreadSanitizer checker's options
 # (TSAN_OPTIONS) come with each test of its tree, from CMakeLists.txt.
 echo "== tests (AddressSanitizer and UBSan, ThreadSanitizer, normal) =="
-mkdir -p build-all
-printf 'subdirs("%s" "%s" "%s")\n' "$PWD/build-asan" "$PWD/build-tsan" "$PWD/build" > build-all/CTestTestfile.cmake
-ctest --test-dir build-all --output-on-failure -j"$halves"
+ctest --test-dir build-all --output-on-failure -LE alone -j"$halves"
 
 # The run leaves the machine as it found it: its JACK servers stopped, no
 # place and no file of a dead test server left in JACK's registry and
