@@ -124,11 +124,21 @@ def choose_file(path):
     ids = wait_for("the file chooser", lambda: xdotool("search", "--onlyvisible", "--name", "^Open$"))
     xdotool("windowfocus", "--sync", ids[0], "key", "ctrl+l")
     xdotool("type", "--delay", "30", path)
-    # The first Return may only take the name's completion.
+    # The first Return may only take the name's completion. Each Return has
+    # a while to close the chooser before the next: a key pressed as the
+    # chooser closes goes to the window that takes the focus from it, the
+    # organizer or a box the program shows, which it answers.
     end = time.monotonic() + 30
-    while xdotool("search", "--onlyvisible", "--name", "^Open$") and time.monotonic() < end:
+    while chooser_showing(ids[0]) and time.monotonic() < end:
         xdotool("windowfocus", "--sync", ids[0], "key", "Return")
-        time.sleep(0.3)
+        gone = time.monotonic() + 3
+        while chooser_showing(ids[0]) and time.monotonic() < gone:
+            time.sleep(0.1)
+
+
+def chooser_showing(chooser):
+    """Whether the file chooser with window id `chooser` still shows."""
+    return chooser in xdotool("search", "--onlyvisible", "--name", "^Open$")
 
 
 def line(label, items):
