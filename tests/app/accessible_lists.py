@@ -131,9 +131,7 @@ def choose_file(path):
     end = time.monotonic() + 30
     while chooser_showing(ids[0]) and time.monotonic() < end:
         xdotool("windowfocus", "--sync", ids[0], "key", "Return")
-        gone = time.monotonic() + 3
-        while chooser_showing(ids[0]) and time.monotonic() < gone:
-            time.sleep(0.1)
+        poll(lambda: not chooser_showing(ids[0]), time.monotonic() + 3)
 
 
 def chooser_showing(chooser):
